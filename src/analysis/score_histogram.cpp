@@ -1,0 +1,87 @@
+#include "analysis/score_histogram.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "analysis/range_and_blocks.h"
+#include "analysis/summary_statistics.h"
+#include "textio/record_writer.h"
+
+namespace scoredist {
+namespace {
+constexpr std::int32_t bar_width = 60;
+}
+
+std::optional<std::int32_t> whole_number_score(float x) {
+  const float shifted = x + 0.505f;
+  return truncate_to_int32(shifted);
+}
+
+score_chart compute_score_chart(std::span<const float> scores, float score_max) {
+  score_chart chart;
+  // score_max is never below 0; a highest score beyond the 32-bit range (or infinite)
+  // puts the top row at the largest 32-bit value.
+  chart.top_score = whole_number_score(score_max).value_or(std::numeric_limits<std::int32_t>::max());
+
+  std::vector<std::int32_t> wholes;
+  wholes.reserve(scores.size());
+  for (const float x : scores) {
+    const std::optional<std::int32_t> r = whole_number_score(x);
+    if (r && *r >= 0 && *r <= chart.top_score) wholes.push_back(*r);
+  }
+  std::sort(wholes.begin(), wholes.end(), std::greater<>());
+  for (const std::int32_t r : wholes) {
+    if (chart.rows.empty() || chart.rows.back().score != r) chart.rows.push_back({r, 0});
+    ++chart.rows.back().count;
+  }
+  for (const chart_row& row : chart.rows) chart.largest_score_count = std::max(chart.largest_score_count, row.count);
+
+  const float bar = static_cast<float>(bar_width);
+  const float longest = bar * 0.9f;  // exactly 54
+  chart.chart_scale = longest / static_cast<float>(chart.largest_score_count);
+  return chart;
+}
+
+std::int32_t chart_stars(std::int32_t count, float chart_scale) {
+  const float product = static_cast<float>(count) * chart_scale;
+  const float rounded = product + 0.5f;
+  return std::clamp(truncate_to_int32(rounded).value_or(0), 0, bar_width);
+}
+
+void write_score_histogram(run_state& st) {
+  static const field_list separator = record({line_break(), line_break(), repeat(72, {text("-")})});
+  static const field_list header =
+      record({line_break(), line_break(), spaces(6), text("Max number ="), integer_field(4), spaces(4), text("Scale ="),
+              fixed_field(6, 3), spaces(4), text(" Total ="), integer_field(4), spaces(16), text("N"), spaces(3),
+              text("D"), spaces(4), text("Acc")});
+  static const field_list rule = record({spaces(6), repeat(bar_width + 2, {text("-")})});
+  static const field_list row_line = record({integer_field(5), spaces(1), text("|"), repeat(bar_width, {one_char()}),
+                                             text("|"), integer_field(4), fixed_field(6, 1), integer_field(5)});
+
+  const score_chart chart =
+      compute_score_chart(std::span<const float>(st.xp.data() + 1, static_cast<std::size_t>(st.score_count)), st.score_max);
+
+  write_record(st.table, separator);
+  write_record(st.table, header, {chart.largest_score_count, chart.chart_scale, st.score_count});
+  write_record(st.table, rule);
+
+  std::vector<record_value> values;
+  values.reserve(bar_width + 4);
+  std::int32_t running_total = 0;
+  for (const chart_row& row : chart.rows) {
+    const std::int32_t stars = chart_stars(row.count, chart.chart_scale);
+    running_total += row.count;
+    values.clear();
+    values.push_back(row.score);
+    values.insert(values.end(), static_cast<std::size_t>(stars), record_value("*"));
+    values.insert(values.end(), static_cast<std::size_t>(bar_width - stars), record_value(" "));
+    values.push_back(row.count);
+    values.push_back(deviation_value(static_cast<float>(row.score), st.score_mean, st.score_sd));
+    values.push_back(running_total);
+    write_record(st.table, row_line, values);
+  }
+  write_record(st.table, rule);
+}
+
+}  // namespace scoredist

@@ -1,0 +1,39 @@
+// The chart of head counts per whole-number score that ends the table file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "dialogue/run_state.h"
+
+namespace scoredist {
+
+// x + 0.505 in single precision, truncated toward zero; empty when that is NaN or
+// outside the 32-bit range.
+std::optional<std::int32_t> whole_number_score(float x);
+
+struct chart_row {
+  std::int32_t score = 0;  // the whole-number score k
+  std::int32_t count = 0;
+};
+
+struct score_chart {
+  std::int32_t top_score = 0;
+  std::vector<chart_row> rows;  // from top_score down, scores that occur only
+  std::int32_t largest_score_count = 0;
+  float chart_scale = 0.0f;
+};
+
+// Counts the scores per whole-number score from 0 to top_score. The counts are kept
+// only for scores that occur, so the cost does not depend on how high top_score is.
+score_chart compute_score_chart(std::span<const float> scores, float score_max);
+
+// The number of stars for a count: count * scale + 0.5, truncated.
+std::int32_t chart_stars(std::int32_t count, float chart_scale);
+
+// Writes the separator, the chart header, the rows and the rule lines to the table file.
+void write_score_histogram(run_state& st);
+
+}  // namespace scoredist

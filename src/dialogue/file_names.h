@@ -1,0 +1,24 @@
+// The data and table file names, as bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace scoredist {
+
+constexpr std::size_t data_file_name_length = 256;
+
+// The first 256 bytes of the typed line, filled up with blanks.
+std::string make_data_file_name(std::string_view typed_line);
+
+// The 1-based position of the first ASCII "." in the name, 0 when there is none.
+std::int32_t find_dot_position(std::string_view data_file_name);
+
+// The name up to and including its first dot, then "tbl.txt".
+std::string make_table_file_name(std::string_view data_file_name, std::int32_t dot_position);
+
+// The name given to the operating system: trailing blanks cut, leading blanks kept.
+std::string name_for_open(std::string_view data_file_name);
+
+}  // namespace scoredist

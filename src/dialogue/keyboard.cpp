@@ -1,0 +1,30 @@
+#include "dialogue/keyboard.h"
+
+#include "dialogue/stops.h"
+
+namespace scoredist {
+namespace {
+
+[[noreturn]] void input_ended(const run_state& st, std::string_view step) {
+  if (st.keyboard.read_error != 0) fatal_stop_errno(step, "standard input", st.keyboard.read_error);
+  fatal_stop(step, "standard input", "End of file");
+}
+
+}  // namespace
+
+void flush_outputs(run_state& st) {
+  destination_flush(st.screen);
+  if (st.table_open) destination_flush(st.table);
+}
+
+void read_keyboard_answer(run_state& st, std::size_t keep, std::string& line, std::string_view step) {
+  flush_outputs(st);
+  if (!read_answer(st.keyboard, keep, line)) input_ended(st, step);
+}
+
+void wait_for_line(run_state& st, std::string_view step) {
+  flush_outputs(st);
+  if (!wait_for_lf(st.keyboard)) input_ended(st, step);
+}
+
+}  // namespace scoredist

@@ -1,0 +1,24 @@
+// Keyboard reads of the run. Before each one, every pending screen and table-file
+// byte is written out, so a user who interrupts the program at a prompt keeps all
+// lines written so far.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "dialogue/run_state.h"
+
+namespace scoredist {
+
+// Reads one answer line, keeping its first `keep` bytes. The end of input before the
+// first byte of the line is a fatal stop; `step` names the question in the report.
+void read_keyboard_answer(run_state& st, std::size_t keep, std::string& line, std::string_view step);
+
+// Waits for the user to press Return. The end of input before an LF is a fatal stop.
+void wait_for_line(run_state& st, std::string_view step);
+
+// Writes out every pending byte of the screen and, when open, the table file.
+void flush_outputs(run_state& st);
+
+}  // namespace scoredist

@@ -1,0 +1,20 @@
+// The whole run, from the banner to the final wait.
+#pragma once
+
+namespace scoredist {
+
+// The streams a run talks to.
+struct run_io {
+  int keyboard = 0;
+  int screen = 1;
+  int errors = 2;
+};
+
+// Runs the dialogue on the given streams and returns the exit status: 0 at the normal
+// end and after a planned stop, 2 after a fatal stop.
+int run_dialogue(const run_io& io);
+
+// The same on standard input, output and error.
+int run_dialogue();
+
+}  // namespace scoredist

@@ -1,0 +1,30 @@
+// The ways a run ends early: the planned stops (exit status 0) and the fatal stops
+// (exit status 2, with a two-line report for standard error).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace scoredist {
+
+// Thrown to end the run; run_dialogue catches it, writes `report` to standard error,
+// flushes the table file and returns `exit_status`.
+struct run_stop {
+  int exit_status;
+  std::string report;  // empty for a planned stop
+};
+
+// Builds the two-line report: where the run stopped, then the reason.
+std::string format_fatal_report(std::string_view step, std::string_view stream, std::string_view reason);
+
+// Ends the run with exit status 2. `step` names what the run was doing, `stream`
+// the file or stream concerned, `reason` the reason text.
+[[noreturn]] void fatal_stop(std::string_view step, std::string_view stream, std::string_view reason);
+
+// The same, with the operating system's text for `error_number` as the reason.
+[[noreturn]] void fatal_stop_errno(std::string_view step, std::string_view stream, int error_number);
+
+// Ends the run with exit status 0.
+[[noreturn]] void planned_stop();
+
+}  // namespace scoredist

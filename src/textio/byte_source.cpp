@@ -1,0 +1,58 @@
+#include "textio/byte_source.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace scoredist {
+
+byte_source make_memory_source(std::string_view bytes) {
+  byte_source src;
+  src.pos = reinterpret_cast<const unsigned char*>(bytes.data());
+  src.end = src.pos + bytes.size();
+  src.exhausted = true;
+  return src;
+}
+
+byte_source make_file_source(int fd, std::size_t capacity) {
+  byte_source src;
+  src.fd = fd;
+  src.capacity = capacity < 2 ? 2 : capacity;
+  src.storage = std::make_unique<unsigned char[]>(src.capacity);
+  src.pos = src.end = src.storage.get();
+  return src;
+}
+
+bool refill(byte_source& src) {
+  if (src.exhausted) return false;
+  unsigned char* base = src.storage.get();
+  const std::size_t kept = static_cast<std::size_t>(src.end - src.pos);
+  if (kept != 0 && src.pos != base) std::memmove(base, src.pos, kept);
+  src.pos = base;
+  src.end = base + kept;
+  for (;;) {
+    const ssize_t n = ::read(src.fd, base + kept, src.capacity - kept);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) src.read_error = errno;
+      src.exhausted = true;
+      return false;
+    }
+    src.end += n;
+    return true;
+  }
+}
+
+void skip_line(byte_source& src) {
+  for (;;) {
+    const auto available = static_cast<std::size_t>(src.end - src.pos);
+    if (const void* lf = std::memchr(src.pos, '\n', available)) {
+      src.pos = static_cast<const unsigned char*>(lf) + 1;
+      return;
+    }
+    src.pos = src.end;
+    if (!refill(src)) return;
+  }
+}
+
+}  // namespace scoredist

@@ -1,0 +1,49 @@
+// The data file as a stream of bytes with one byte of look-ahead, read in constant
+// memory. A CR directly followed by LF reaches the reader as the LF alone, so that a
+// file saved with CR LF line ends reads exactly like the same file with LF.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace scoredist {
+
+struct byte_source {
+  int fd = -1;                             // -1: the bytes are all in memory
+  std::unique_ptr<unsigned char[]> storage;
+  std::size_t capacity = 0;
+  const unsigned char* pos = nullptr;
+  const unsigned char* end = nullptr;
+  bool exhausted = false;                  // no more bytes to read from fd
+  int read_error = 0;                      // errno of a failed read, 0 if none
+};
+
+// A source over bytes held in memory; they must outlive the source.
+byte_source make_memory_source(std::string_view bytes);
+
+// A source that reads `fd` through a buffer of `capacity` bytes.
+byte_source make_file_source(int fd, std::size_t capacity = 1 << 20);
+
+// Reads more bytes, keeping the unread ones; returns false when none came.
+bool refill(byte_source& src);
+
+constexpr int no_byte = -1;
+
+// Returns the next byte without taking it, or no_byte.
+inline int peek(byte_source& src) {
+  if (src.pos == src.end && !refill(src)) return no_byte;
+  if (*src.pos == '\r') {
+    if (src.pos + 1 == src.end) refill(src);
+    if (src.pos + 1 != src.end && src.pos[1] == '\n') ++src.pos;  // the CR of a CR LF pair
+  }
+  return *src.pos;
+}
+
+// Takes the byte that peek returned; peek must have returned a byte.
+inline void take(byte_source& src) { ++src.pos; }
+
+// Takes bytes up to and including the next LF, or to the end of the data.
+void skip_line(byte_source& src);
+
+}  // namespace scoredist

@@ -1,0 +1,60 @@
+#include "textio/destination.h"
+
+#include <cerrno>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dialogue/stops.h"
+
+namespace scoredist {
+namespace {
+constexpr std::size_t buffer_limit = 64 * 1024;
+}
+
+destination make_screen(int fd) {
+  destination screen;
+  screen.fd = fd;
+  struct stat st {};
+  screen.flush_each_record = !(fstat(fd, &st) == 0 && S_ISREG(st.st_mode));
+  screen.label = "standard output";
+  return screen;
+}
+
+destination make_table(int fd, std::string_view name, bool read_only) {
+  destination table;
+  table.fd = fd;
+  table.read_only = read_only;
+  table.label = "table file '";
+  table.label.append(name);
+  table.label.push_back('\'');
+  return table;
+}
+
+std::string& destination_buffer(destination& to) {
+  if (to.read_only) fatal_stop("writing the first line of the table file", to.label, "Cannot write to file opened for READ");
+  return to.pending;
+}
+
+void destination_record_done(destination& to) {
+  if (to.flush_each_record || to.pending.size() >= buffer_limit) destination_flush(to);
+}
+
+void destination_flush(destination& to) {
+  std::size_t done = 0;
+  while (done < to.pending.size()) {
+    const ssize_t n = ::write(to.fd, to.pending.data() + done, to.pending.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error_number = errno;
+      // What could not be written is gone; keep nothing that would be retried.
+      to.pending.clear();
+      fatal_stop_errno("writing", to.label, error_number);
+    }
+    done += static_cast<std::size_t>(n);
+    to.written += static_cast<std::size_t>(n);
+  }
+  to.pending.clear();
+}
+
+}  // namespace scoredist

@@ -1,0 +1,24 @@
+// Turns a field list and its values into the bytes of one record.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "textio/destination.h"
+#include "textio/field_list.h"
+
+namespace scoredist {
+
+// Appends the bytes of one record to `out`: blanks only where something follows them
+// on the line, the walk stopping at the first value field that has no value left,
+// and a line end unless the list is a prompt.
+void render_record(std::string& out, const field_list& list, std::span<const record_value> values);
+
+// Renders one record and hands it to `to`.
+void write_record(destination& to, const field_list& list, std::span<const record_value> values = {});
+
+inline void write_record(destination& to, const field_list& list, std::initializer_list<record_value> values) {
+  write_record(to, list, std::span<const record_value>(values.begin(), values.size()));
+}
+
+}  // namespace scoredist

@@ -1,0 +1,404 @@
+#include "textio/score_reader.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <unistd.h>
+
+#include "dialogue/keyboard.h"
+#include "dialogue/stops.h"
+#include "textio/record_writer.h"
+
+namespace scoredist {
+namespace {
+
+constexpr std::uint32_t largest_repeat_count = 200000000;
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+bool is_line_end(int c) { return c == '\n' || c == '\r'; }
+bool is_separator(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ';' || c == '/';
+}
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+void skip_blanks(byte_source& src) {
+  while (is_blank(peek(src))) take(src);
+}
+
+// The decimal value of a mantissa and exponent, kept in constant space: the first
+// significant digits, a mark for any non-zero digit dropped after them, and a power of
+// ten. A float needs at most about 113 significant digits to round correctly, so
+// keeping 250 and the mark gives the same result as the whole text.
+struct decimal_value {
+  static constexpr int kept_digits = 250;
+  static constexpr std::int64_t exponent_limit = 1000000;  // far beyond any float
+  char digits[kept_digits + 1];
+  int count = 0;
+  bool dropped_nonzero = false;
+  std::int64_t exponent = 0;  // value = digits * 10^exponent
+
+  void add_digit(int c, bool after_point) {
+    if (count == 0 && c == '0') {
+      if (after_point) exponent = clamp(exponent - 1);
+      return;
+    }
+    if (count < kept_digits) {
+      digits[count++] = static_cast<char>(c);
+      if (after_point) exponent = clamp(exponent - 1);
+    } else {
+      if (c != '0') dropped_nonzero = true;
+      if (!after_point) exponent = clamp(exponent + 1);
+    }
+  }
+
+  static std::int64_t clamp(std::int64_t e) {
+    return e < -exponent_limit ? -exponent_limit : (e > exponent_limit ? exponent_limit : e);
+  }
+
+  // The nearest float, ties to even; beyond the range, infinity; below it, zero.
+  float to_float(bool negative, std::int64_t power) const {
+    if (count == 0) return negative ? -0.0f : 0.0f;
+    std::string text(digits, static_cast<std::size_t>(count));
+    if (dropped_nonzero) text.push_back('1');
+    const auto digit_count = static_cast<std::int64_t>(text.size());
+    const std::int64_t total = clamp(exponent + power - (dropped_nonzero ? 1 : 0));
+    text.push_back('e');
+    text.append(std::to_string(total));
+    float v = 0.0f;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+      // Out of range either way: the position of the leading digit tells which.
+      v = (total + digit_count - 1 >= 0) ? std::numeric_limits<float>::infinity() : 0.0f;
+    }
+    return negative ? -v : v;
+  }
+};
+
+enum class scan_kind : std::uint8_t {
+  value,      // complete; the separator after it is looked at, not taken
+  empty,      // a repeat count with nothing after its "*"
+  broken,     // a byte broke the rules and was taken (or the data ended)
+  bad_count,  // a repeat count of 0 or above the limit, found at its "*"
+};
+
+struct scan_result {
+  scan_kind kind;
+  float value = 0.0f;
+  int breaking_byte = no_byte;
+};
+
+scan_result broken_at(byte_source& src, int c) {
+  if (c != no_byte) take(src);
+  return {scan_kind::broken, 0.0f, c};
+}
+
+// A complete number or word must be followed by a separator or the end of the data.
+scan_result finish(byte_source& src, float v) {
+  const int c = peek(src);
+  if (c == no_byte || is_separator(c)) return {scan_kind::value, v, c};
+  return broken_at(src, c);
+}
+
+// Takes the letters of `word` in any case; returns false after taking the first
+// byte that differs (the caller rejects the entry).
+bool expect_letters(byte_source& src, const char* word, int& failed) {
+  for (; *word != '\0'; ++word) {
+    const int c = peek(src);
+    if (lower(c) != *word) {
+      failed = c;
+      return false;
+    }
+    take(src);
+  }
+  return true;
+}
+
+// inf, infinity, nan, nan(...), in any case; the first letter is next.
+scan_result scan_word(byte_source& src, bool negative) {
+  constexpr float infinity = std::numeric_limits<float>::infinity();
+  int failed = no_byte;
+  if (lower(peek(src)) == 'i') {
+    if (!expect_letters(src, "inf", failed)) return broken_at(src, failed);
+    if (lower(peek(src)) == 'i' && !expect_letters(src, "inity", failed)) return broken_at(src, failed);
+    return finish(src, negative ? -infinity : infinity);
+  }
+  if (!expect_letters(src, "nan", failed)) return broken_at(src, failed);
+  const float nan = negative ? -std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::quiet_NaN();
+  if (peek(src) != '(') return finish(src, nan);
+  take(src);
+  // What stands in the parentheses has no effect; the first ")" closes them.
+  for (;;) {
+    const int c = peek(src);
+    if (c == no_byte || is_separator(c)) return broken_at(src, c);
+    take(src);
+    if (c == ')') return finish(src, nan);
+  }
+}
+
+// Reads decimal digits of an exponent, at least one; `power` saturates.
+bool scan_exponent_digits(byte_source& src, std::int64_t& power, int& failed) {
+  int c = peek(src);
+  if (!is_digit(c)) {
+    failed = c;
+    return false;
+  }
+  power = 0;
+  while (is_digit(c)) {
+    if (power < decimal_value::exponent_limit) power = power * 10 + (c - '0');
+    take(src);
+    c = peek(src);
+  }
+  return true;
+}
+
+// A number with its optional sign, or a special word, or (when `count_allowed`) a
+// repeat count followed by "*" and what comes after it.
+//
+// Accepted forms, letters in any case:
+//    [+-]digits[.digits][exponent]    [+-].digits[exponent]    [+-]digits.[exponent]
+//    exponent:  (E|e|D|d)[+-]digits   or   (+|-)digits
+//    [+-]inf  [+-]infinity  [+-]nan  [+-]nan(bytes other than separators)
+//    count*  count*number  count*word     count: digits (1 to 200000000) or .digits
+// The mantissa needs at least one digit.
+scan_result scan_value(byte_source& src, bool count_allowed) {
+  int c = peek(src);
+  bool signed_text = false;
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    signed_text = true;
+    negative = c == '-';
+    take(src);
+    c = peek(src);
+  }
+  if (lower(c) == 'i' || lower(c) == 'n') return scan_word(src, negative);
+
+  decimal_value number;
+  bool count_form = count_allowed && !signed_text;  // still a possible repeat count
+  bool point_first = false;
+  std::uint32_t count_value = 0;
+  int mantissa_digits = 0;
+  bool point_seen = false;
+  for (;; c = peek(src)) {
+    if (is_digit(c)) {
+      number.add_digit(c, point_seen);
+      ++mantissa_digits;
+      if (!point_seen && count_value <= largest_repeat_count) {
+        count_value = count_value * 10 + static_cast<std::uint32_t>(c - '0');
+      }
+      take(src);
+    } else if (c == '.') {
+      if (point_seen) return broken_at(src, c);
+      point_seen = true;
+      if (mantissa_digits == 0) {
+        point_first = true;
+      } else {
+        count_form = false;  // "5." is no repeat count
+      }
+      take(src);
+    } else {
+      break;
+    }
+  }
+
+  if (c == '*') {
+    if (!count_form) return broken_at(src, c);
+    take(src);
+    if (!point_first && (count_value == 0 || count_value > largest_repeat_count)) return {scan_kind::bad_count};
+    const int after = peek(src);
+    if (after == no_byte || is_separator(after)) return {scan_kind::empty};
+    return scan_value(src, false);
+  }
+  if (mantissa_digits == 0) return broken_at(src, c);  // ".", "+.", ".e5": no digit at all
+
+  std::int64_t power = 0;
+  int failed = no_byte;
+  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+    take(src);
+    bool minus = false;
+    c = peek(src);
+    if (c == '+' || c == '-') {
+      minus = c == '-';
+      take(src);
+    }
+    if (!scan_exponent_digits(src, power, failed)) return broken_at(src, failed);
+    if (minus) power = -power;
+  } else if (c == '+' || c == '-') {
+    const bool minus = c == '-';
+    take(src);
+    if (!scan_exponent_digits(src, power, failed)) return broken_at(src, failed);
+    if (minus) power = -power;
+  }
+  return finish(src, number.to_float(negative, power));
+}
+
+// Step F: an entry whose last byte taken or looked at ends the line is complete, and a
+// line end looked at but not taken is dropped; otherwise the rest of the line goes.
+entry_outcome end_entry(byte_source& src, entry_outcome outcome, int last, bool taken) {
+  if (last == no_byte || is_line_end(last)) {
+    if (!taken && last != no_byte) take(src);
+    return outcome;
+  }
+  skip_line(src);
+  return outcome;
+}
+
+// Step E: what may follow a value or an empty entry.
+entry_outcome after_value(byte_source& src, entry_outcome outcome) {
+  skip_blanks(src);
+  const int c = peek(src);
+  switch (c) {
+    case ',':
+    case ';':
+      take(src);
+      skip_blanks(src);
+      return end_entry(src, outcome, peek(src), false);
+    case '/':
+    case '\n':
+      take(src);
+      return end_entry(src, outcome, c, true);
+    case '\r': {
+      take(src);
+      const int next = peek(src);
+      if (next == '\n') {
+        take(src);
+        return end_entry(src, outcome, next, true);
+      }
+      return end_entry(src, outcome, next, false);
+    }
+    default:
+      return end_entry(src, outcome, c, false);
+  }
+}
+
+}  // namespace
+
+entry_outcome read_entry(byte_source& src, float& slot) {
+  // Step A: how the entry begins.
+  skip_blanks(src);
+  int c = peek(src);
+  bool after_line_end = false;
+  switch (c) {
+    case no_byte:
+      return entry_outcome::end_of_data;
+    case ',':
+    case ';':
+      take(src);
+      skip_blanks(src);
+      return end_entry(src, entry_outcome::empty, peek(src), false);
+    case '/':
+      take(src);
+      return end_entry(src, entry_outcome::empty, c, true);
+    case '\n':
+      take(src);
+      after_line_end = true;
+      break;
+    case '\r': {
+      take(src);
+      const int next = peek(src);
+      if (next == '\n') {
+        take(src);
+      } else if (next != '\r' && next != no_byte) {
+        return end_entry(src, entry_outcome::empty, next, false);
+      }
+      after_line_end = true;
+      break;
+    }
+    default:
+      break;
+  }
+
+  // Step B: blank lines are skipped; a comma opening the next line is passed over.
+  while (after_line_end) {
+    skip_blanks(src);
+    c = peek(src);
+    if (is_line_end(c)) {
+      take(src);
+    } else if (c == ',') {
+      take(src);
+      skip_blanks(src);
+      if (!is_line_end(peek(src))) break;
+    } else {
+      if (c == '/') take(src);
+      break;
+    }
+  }
+
+  // Step C: the value.
+  c = peek(src);
+  if (c == no_byte) return entry_outcome::end_of_data;
+  if (is_separator(c)) return after_value(src, entry_outcome::empty);
+  const scan_result scanned = scan_value(src, true);
+  switch (scanned.kind) {
+    case scan_kind::value:
+      slot = scanned.value;
+      return after_value(src, entry_outcome::value);
+    case scan_kind::empty:
+      return after_value(src, entry_outcome::empty);
+    case scan_kind::bad_count:
+      return entry_outcome::rejected;  // the next entry begins right after the "*"
+    case scan_kind::broken:
+      // Step D: the rest of the line goes, unless the breaking byte already ended it.
+      if (scanned.breaking_byte != '\n' && scanned.breaking_byte != no_byte) skip_line(src);
+      return entry_outcome::rejected;
+  }
+  return entry_outcome::rejected;
+}
+
+namespace {
+
+[[noreturn]] void capacity_stop(run_state& st) {
+  static const field_list line1 = record({line_break(), line_break(), text(" ゲッ! データ数がメモリを超えたよ:"), integer_field(5)});
+  static const field_list line2 = record({text(" こんな多のか… ソラキまで連絡して下さい．")});
+  write_record(st.screen, line1, {score_capacity});
+  write_record(st.screen, line2);
+  wait_for_line(st, "waiting for Return after too many scores");
+  planned_stop();
+}
+
+}  // namespace
+
+void read_scores(run_state& st) {
+  byte_source src = make_file_source(st.data_fd);
+  std::int32_t slot = 0;
+  st.error_count = 0;
+  for (;;) {
+    ++slot;
+    if (slot > score_capacity) capacity_stop(st);
+    switch (read_entry(src, st.xp[static_cast<std::size_t>(slot)])) {
+      case entry_outcome::value:
+      case entry_outcome::empty:
+        break;
+      case entry_outcome::rejected:
+        --slot;
+        // A file of billions of junk lines must not wrap the count around.
+        if (st.error_count < std::numeric_limits<std::int32_t>::max()) ++st.error_count;
+        break;
+      case entry_outcome::end_of_data:
+        if (src.read_error != 0) fatal_stop_errno("reading the data file", "data file", src.read_error);
+        st.score_count = slot - 1;
+        ::close(st.data_fd);
+        st.data_fd = -1;
+        return;
+    }
+  }
+}
+
+void write_counts(run_state& st) {
+  static const field_list screen_count = record({line_break(), spaces(10), text("受験者数>"), integer_field(6)});
+  static const field_list table_count = record({line_break(), text("受験者数："), one_char(), integer_field(6)});
+  static const field_list screen_errors =
+      record({spaces(10), text("エラー/欠席>"), integer_field(3), text(" (受験者数に含まない)")});
+  static const field_list table_errors = record({text("エラー/欠席>"), one_char(), integer_field(4)});
+  const std::string_view tab(&st.tab_separator, 1);
+  write_record(st.screen, screen_count, {st.score_count});
+  write_record(st.table, table_count, {tab, st.score_count});
+  if (st.error_count > 0) {
+    write_record(st.screen, screen_errors, {st.error_count});
+    write_record(st.table, table_errors, {tab, st.error_count});
+  }
+}
+
+}  // namespace scoredist
