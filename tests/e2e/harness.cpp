@@ -1,0 +1,250 @@
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <grp.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace scoredist::e2e {
+namespace fs = std::filesystem;
+
+fs::path binary_path() { return fs::path(SCOREDIST_BINARY); }
+
+scratch_dir::scratch_dir() {
+  std::string pattern = (fs::temp_directory_path() / "scoredist-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path = pattern;
+}
+
+scratch_dir::~scratch_dir() {
+  std::error_code ec;
+  // Make everything removable again, whatever a test did to the permissions.
+  for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
+    if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::remove_all(path, ec);
+}
+
+void scratch_dir::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(path / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) ADD_FAILURE() << "cannot write " << (path / name);
+}
+
+std::string scratch_dir::read(std::string_view name) const {
+  std::ifstream in(path / name, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "cannot read " << (path / name);
+    return {};
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool scratch_dir::exists(std::string_view name) const {
+  struct stat st {};
+  return lstat((path / name).c_str(), &st) == 0;
+}
+
+namespace {
+
+std::string read_all_fd(int fd) {
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+// In the child: become the requested user, set up the streams and start the binary.
+[[noreturn]] void start_child(const scratch_dir& dir, const run_options& options, int in_fd, int out_fd, int err_fd) {
+  dup2(in_fd, 0);
+  dup2(out_fd, 1);
+  dup2(err_fd, 2);
+  for (int fd = 3; fd < 1024; ++fd) close(fd);
+  if (chdir(dir.path.c_str()) != 0) _exit(126);
+  if (options.as_user) {
+    const gid_t group = options.as_group.value_or(*options.as_user);
+    if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*options.as_user) != 0) _exit(125);
+  }
+  const std::string binary = (options.binary.empty() ? binary_path() : options.binary).string();
+  char* const argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+  execv(binary.c_str(), argv);
+  _exit(127);
+}
+
+run_result wait_for(pid_t pid, std::chrono::seconds timeout) {
+  run_result result;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  for (;;) {
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "scoredist did not end in time";
+      break;
+    }
+    usleep(2000);
+  }
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+int temp_file_fd(const std::string& contents) {
+  std::string pattern = (fs::temp_directory_path() / "scoredist-io-XXXXXX").string();
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  unlink(pattern.c_str());
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n <= 0) throw std::runtime_error("write failed");
+    done += static_cast<std::size_t>(n);
+  }
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+}  // namespace
+
+run_result run_scoredist(const scratch_dir& dir, std::string_view keyboard, const run_options& options) {
+  const int in_fd = temp_file_fd(std::string(keyboard));
+  const int err_fd = temp_file_fd("");
+  int out_fd = -1;
+  int pipe_fds[2] = {-1, -1};
+  if (!options.screen_path.empty()) {
+    out_fd = open(options.screen_path.c_str(), O_WRONLY);
+  } else if (options.screen_is_pipe) {
+    if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+    out_fd = pipe_fds[1];
+  } else {
+    out_fd = temp_file_fd("");
+  }
+  if (out_fd < 0) throw std::runtime_error("cannot open the screen");
+
+  const pid_t pid = fork();
+  if (pid == 0) start_child(dir, options, in_fd, out_fd, err_fd);
+  std::string screen;
+  if (pipe_fds[0] >= 0) {
+    close(pipe_fds[1]);
+    screen = read_all_fd(pipe_fds[0]);
+    close(pipe_fds[0]);
+  }
+  run_result result = wait_for(pid, options.timeout);
+  if (options.screen_path.empty() && !options.screen_is_pipe) {
+    lseek(out_fd, 0, SEEK_SET);
+    screen = read_all_fd(out_fd);
+  }
+  if (pipe_fds[0] < 0) close(out_fd);
+  lseek(err_fd, 0, SEEK_SET);
+  result.errors = read_all_fd(err_fd);
+  result.screen = std::move(screen);
+  close(in_fd);
+  close(err_fd);
+  return result;
+}
+
+interactive_run::interactive_run(const scratch_dir& dir, const run_options& options) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  pid = fork();
+  if (pid == 0) start_child(dir, options, in[0], out[1], err[1]);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  keyboard_fd = in[1];
+  screen_fd = out[0];
+  errors_fd = err[0];
+  signal(SIGPIPE, SIG_IGN);
+}
+
+interactive_run::~interactive_run() {
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  for (int fd : {keyboard_fd, screen_fd, errors_fd}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+bool interactive_run::read_until(std::string_view marker, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (screen.find(marker) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{screen_fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = ::read(screen_fd, buf, sizeof buf);
+    if (n <= 0) return screen.find(marker) != std::string::npos;
+    screen.append(buf, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void interactive_run::type(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(keyboard_fd, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void interactive_run::close_keyboard() {
+  if (keyboard_fd >= 0) close(keyboard_fd);
+  keyboard_fd = -1;
+}
+
+void interactive_run::send_signal(int signal_number) { kill(pid, signal_number); }
+
+run_result interactive_run::finish(std::chrono::seconds timeout) {
+  close_keyboard();
+  screen += read_all_fd(screen_fd);
+  const std::string errors = read_all_fd(errors_fd);
+  run_result result = wait_for(pid, timeout);
+  pid = -1;
+  result.screen = screen;
+  result.errors = errors;
+  return result;
+}
+
+std::string banner_and_prompt() {
+  return "\n\n"
+         " ------------------------------------\n"
+         " ■■  得点分布の作成を行います  ■■\n"
+         " ------------------------------------\n"
+         " v8.1 [170309] UTF-8\n"
+         "\n"
+         " データは CSV 形式で各行１データです．\n"
+         "    ▽ 並べ替えの必要はありません\n"
+         "    ▽ 100点以上、小数点の取り扱いもOKです\n"
+         "\n"
+         "      例：   23\n"
+         "             63.3\n"
+         "             120\n"
+         "             73\n"
+         "             ...\n"
+         "\n"
+         "          > データファイル名: ";
+}
+
+}  // namespace scoredist::e2e
