@@ -48,10 +48,11 @@ struct star_scales {
 template <typename Visit>
 void for_each_block(float range_low, float block_width, std::int32_t block_count, Visit&& visit) {
   float p1 = range_low;
-  for (std::int32_t i = 1; i <= block_count; ++i) {
+  // A 64-bit counter, so that a block count of 2147483647 cannot overflow it.
+  for (std::int64_t i = 1; i <= block_count; ++i) {
     float p2 = p1 + block_width;
     if (i == block_count) p2 = p2 * 1.001f;
-    visit(i, p1, p2);
+    visit(static_cast<std::int32_t>(i), p1, p2);
     p1 = p2;
   }
 }
