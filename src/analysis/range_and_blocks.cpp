@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dialogue/keyboard.h"
 #include "textio/record_writer.h"
 
 namespace scoredist {
@@ -44,7 +45,7 @@ void ask_score_range(run_state& st) {
       record({spaces(10), text("得点幅："), fixed_field(7, 0), text(" -"), fixed_field(7, 0)});
   write_record(st.screen, heading);
   write_record(st.screen, current, {st.range_low, st.range_high});
-  write_record(st.screen, question);
+  show_prompt(st, question);
   const answer_split answer = alan(read_answer_line(st, "reading the score range"));
   if (answer.count >= 2) {
     st.range_low = answer.values[0];
@@ -61,7 +62,7 @@ void ask_block_count(run_state& st) {
   static const field_list question = prompt({line_break(), spaces(10), text(" > 分割数 (リターンすると = 10)：")});
   write_record(st.screen, heading);
   write_record(st.screen, hint);
-  write_record(st.screen, question);
+  show_prompt(st, question);
   st.block_count = block_count_from_answer(alan(read_answer_line(st, "reading the number of blocks")));
   st.block_width = compute_block_width(st.range_low, st.range_high, st.block_count);
 }

@@ -1,6 +1,7 @@
 #include "dialogue/keyboard.h"
 
 #include "dialogue/stops.h"
+#include "textio/record_writer.h"
 
 namespace scoredist {
 namespace {
@@ -15,6 +16,11 @@ namespace {
 void flush_outputs(run_state& st) {
   destination_flush(st.screen);
   if (st.table_open) destination_flush(st.table);
+}
+
+void show_prompt(run_state& st, const field_list& question) {
+  if (st.table_open) destination_flush(st.table);
+  write_record(st.screen, question);
 }
 
 void read_keyboard_answer(run_state& st, std::size_t keep, std::string& line, std::string_view step) {

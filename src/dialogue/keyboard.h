@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "dialogue/run_state.h"
+#include "textio/field_list.h"
 
 namespace scoredist {
 
@@ -20,5 +21,9 @@ void wait_for_line(run_state& st, std::string_view step);
 
 // Writes out every pending byte of the screen and, when open, the table file.
 void flush_outputs(run_state& st);
+
+// Shows a prompt record. The table file is written out first, so that once the user
+// sees the question every table-file line so far is in the file.
+void show_prompt(run_state& st, const field_list& question);
 
 }  // namespace scoredist

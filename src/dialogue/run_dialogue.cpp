@@ -43,7 +43,7 @@ void show_banner(run_state& st) {
 
 void ask_data_file_name(run_state& st) {
   static const field_list question = prompt({line_break(), spaces(10), text("> データファイル名: ")});
-  write_record(st.screen, question);
+  show_prompt(st, question);
   std::string typed;
   read_keyboard_answer(st, data_file_name_length, typed, "reading the data file name");
   st.data_file_name = make_data_file_name(typed);
@@ -77,6 +77,8 @@ void say_goodbye(run_state& st) {
   static const field_list saved = record({line_break(), line_break(), text(" 得点分布は  "), whole_text(), line_break(),
                                           spaces(5), text("というファイルに保存しました． ")});
   static const field_list press_return = record({line_break(), spaces(30), text("★★よければリターンしてください★★")});
+  // The table file is complete: write it out before the user is told it was saved.
+  destination_flush(st.table);
   write_record(st.screen, saved, {st.table_file_name});
   write_record(st.screen, press_return);
   wait_for_line(st, "waiting for Return at the end");

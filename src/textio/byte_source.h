@@ -12,6 +12,7 @@ namespace scoredist {
 struct byte_source {
   int fd = -1;                             // -1: the bytes are all in memory
   std::unique_ptr<unsigned char[]> storage;
+  unsigned char* buffer = nullptr;         // the start of storage on a 64-byte boundary
   std::size_t capacity = 0;
   const unsigned char* pos = nullptr;
   const unsigned char* end = nullptr;

@@ -33,7 +33,10 @@ void skip_blanks(byte_source& src) {
 // keeping 250 and the mark gives the same result as the whole text.
 struct decimal_value {
   static constexpr int kept_digits = 250;
-  static constexpr std::int64_t exponent_limit = 1000000;  // far beyond any float
+  // Beyond any float and beyond the digit count of any file, so that millions of
+  // zeros before the first significant digit still count; small enough that sums of
+  // two clamped figures and power * 10 + 9 fit in 64 bits.
+  static constexpr std::int64_t exponent_limit = 100000000000000000;
   char digits[kept_digits + 1];
   int count = 0;
   bool dropped_nonzero = false;
@@ -179,7 +182,7 @@ scan_result scan_value(byte_source& src, bool count_allowed) {
   bool count_form = count_allowed && !signed_text;  // still a possible repeat count
   bool point_first = false;
   std::uint32_t count_value = 0;
-  int mantissa_digits = 0;
+  std::int64_t mantissa_digits = 0;  // a line of digits may be longer than 2^31 bytes
   bool point_seen = false;
   for (;; c = peek(src)) {
     if (is_digit(c)) {
@@ -204,7 +207,8 @@ scan_result scan_value(byte_source& src, bool count_allowed) {
   }
 
   if (c == '*') {
-    if (!count_form) return broken_at(src, c);
+    // "*" with no count before it at all is an asterisk out of place, not a count of 0.
+    if (!count_form || (mantissa_digits == 0 && !point_first)) return broken_at(src, c);
     take(src);
     if (!point_first && (count_value == 0 || count_value > largest_repeat_count)) return {scan_kind::bad_count};
     const int after = peek(src);
@@ -231,7 +235,10 @@ scan_result scan_value(byte_source& src, bool count_allowed) {
     if (!scan_exponent_digits(src, power, failed)) return broken_at(src, failed);
     if (minus) power = -power;
   }
-  return finish(src, number.to_float(negative, power));
+  // Converted only once complete: rejecting a text like "85点" needs no conversion.
+  const int next = peek(src);
+  if (next != no_byte && !is_separator(next)) return broken_at(src, next);
+  return {scan_kind::value, number.to_float(negative, power), next};
 }
 
 // Step F: an entry whose last byte taken or looked at ends the line is complete, and a

@@ -77,6 +77,12 @@ std::string read_all_fd(int fd) {
   dup2(out_fd, 1);
   dup2(err_fd, 2);
   for (int fd = 3; fd < 1024; ++fd) close(fd);
+  // Start from the default signal actions and an empty mask, whatever the test process
+  // (or whoever started it, e.g. nohup) set: ignored signals survive exec.
+  for (int signal_number : {SIGPIPE, SIGINT, SIGHUP, SIGTERM, SIGQUIT}) std::signal(signal_number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   if (chdir(dir.path.c_str()) != 0) _exit(126);
   if (options.as_user) {
     const gid_t group = options.as_group.value_or(*options.as_user);
@@ -214,11 +220,16 @@ void interactive_run::close_keyboard() {
   keyboard_fd = -1;
 }
 
+void interactive_run::close_screen() {
+  if (screen_fd >= 0) close(screen_fd);
+  screen_fd = -1;
+}
+
 void interactive_run::send_signal(int signal_number) { kill(pid, signal_number); }
 
 run_result interactive_run::finish(std::chrono::seconds timeout) {
   close_keyboard();
-  screen += read_all_fd(screen_fd);
+  if (screen_fd >= 0) screen += read_all_fd(screen_fd);
   const std::string errors = read_all_fd(errors_fd);
   run_result result = wait_for(pid, timeout);
   pid = -1;

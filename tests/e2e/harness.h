@@ -64,6 +64,8 @@ struct interactive_run {
   bool read_until(std::string_view marker, std::chrono::milliseconds timeout = std::chrono::seconds(20));
   void type(std::string_view bytes);
   void close_keyboard();
+  // Closes the reading end of the screen pipe: the program's next screen write fails.
+  void close_screen();
   void send_signal(int signal_number);
   // Waits for the end, reading the rest of the screen and standard error.
   run_result finish(std::chrono::seconds timeout = std::chrono::seconds(60));
