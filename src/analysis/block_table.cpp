@@ -1,6 +1,7 @@
 #include "analysis/block_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -37,6 +38,52 @@ std::pair<std::size_t, std::size_t> member_range(const score_index& index, float
   return {static_cast<std::size_t>(low - v.begin()), static_cast<std::size_t>(high - v.begin())};
 }
 
+// Finds the members of the blocks in their order. A block whose lower bound is the
+// upper bound searched just before (every block after the first, when the bounds
+// ascend) starts where the previous one ended, and its end is found by a galloping
+// search from there, so an empty block costs one comparison, not two binary searches.
+// Gives exactly what member_range gives.
+class member_cursor {
+ public:
+  explicit member_cursor(const score_index& index) : values_(index.sorted_values) {}
+
+  std::pair<std::size_t, std::size_t> next(float p1, float p2) {
+    if (!(p1 < p2)) {
+      known_ = false;
+      return {0, 0};
+    }
+    const auto first = values_.begin();
+    const auto last = values_.end();
+    const bool continues = known_ && std::bit_cast<std::uint32_t>(p1) == std::bit_cast<std::uint32_t>(known_bound_);
+    const std::size_t low =
+        continues ? known_low_ : static_cast<std::size_t>(std::lower_bound(first, last, p1) - first);
+    // Gallop: widen [low, low + step) until it holds the first value not below p2.
+    std::size_t begin = low;
+    std::size_t step = 1;
+    while (begin < values_.size() && values_[begin] < p2) {
+      const std::size_t probe = std::min(begin + step, values_.size());
+      if (probe == values_.size() || !(values_[probe - 1] < p2)) {
+        begin = static_cast<std::size_t>(
+            std::lower_bound(first + static_cast<std::ptrdiff_t>(begin), first + static_cast<std::ptrdiff_t>(probe), p2) -
+            first);
+        break;
+      }
+      begin = probe;
+      step *= 2;
+    }
+    known_ = true;
+    known_bound_ = p2;
+    known_low_ = begin;
+    return {low, begin};
+  }
+
+ private:
+  const std::vector<float>& values_;
+  bool known_ = false;
+  float known_bound_ = 0.0f;
+  std::size_t known_low_ = 0;
+};
+
 float capped_scale(float stars, std::int32_t largest) {
   if (largest == 0) return 1.0f;
   const float scale = stars / static_cast<float>(largest);
@@ -52,8 +99,10 @@ std::int32_t head_count(const score_index& index, float p1, float p2) {
 
 star_scales compute_star_scales(const score_index& index, float range_low, float block_width, std::int32_t block_count) {
   star_scales scales;
+  member_cursor cursor(index);
   for_each_block(range_low, block_width, block_count, [&](std::int32_t, float p1, float p2) {
-    scales.largest_head_count = std::max(scales.largest_head_count, head_count(index, p1, p2));
+    const auto [low, high] = cursor.next(p1, p2);
+    scales.largest_head_count = std::max(scales.largest_head_count, static_cast<std::int32_t>(high - low));
   });
   scales.file = capped_scale(20.0f, scales.largest_head_count);
   scales.screen = capped_scale(30.0f, scales.largest_head_count);
@@ -171,17 +220,41 @@ void write_block_table(run_state& st) {
   const float per_star = 1.0f / scales.screen;
   write_record(st.screen, map_heading, {per_star});
 
-  std::vector<record_value> values;
-  values.reserve(48);
+  // The values of both rows are laid out once, the TABs and the stars included; each
+  // block replaces the figures and passes as many stars as it has.
+  const std::int32_t no_integer = 0;
+  const float no_real = 0.0f;
+  std::vector<record_value> table_values = {no_integer, tab, no_integer, tab, no_integer, tab, no_real, tab, no_real,
+                                            tab,        no_real, tab, no_real, tab, no_real, tab, no_integer, tab};
+  const std::size_t table_figures = table_values.size();
+  table_values.insert(table_values.end(), 20, record_value("*"));
+  std::vector<record_value> screen_values = {no_integer, no_real, no_integer};
+  const std::size_t screen_figures = screen_values.size();
+  screen_values.insert(screen_values.end(), 30, record_value("*"));
+
+  member_cursor cursor(index);
   for_each_block(st.range_low, st.block_width, st.block_count, [&](std::int32_t number, float p1, float p2) {
-    const block_row row = compute_block_row(index, scales, number, p1, p2);
-    values.assign({row.number, tab, bound_for_field(row.p1), tab, bound_for_field(row.p2), tab, row.p_ave, tab,
-                   row.std_dev, tab, row.d1, tab, row.d2, tab, row.d_ave, tab, row.n, tab});
-    values.insert(values.end(), static_cast<std::size_t>(std::min(row.file_stars, 20)), record_value("*"));
-    write_record(st.table, table_row, values);
-    values.assign({row.number, row.p_ave, row.n});
-    values.insert(values.end(), static_cast<std::size_t>(std::min(row.screen_stars, 30)), record_value("*"));
-    write_record(st.screen, screen_row, values);
+    const auto [low, high] = cursor.next(p1, p2);
+    // An empty block has every figure 0, as compute_block_row gives it.
+    const block_row row = low == high ? block_row{number, p1, p2} : compute_block_row(index, scales, number, p1, p2);
+    table_values[0] = row.number;
+    table_values[2] = bound_for_field(row.p1);
+    table_values[4] = bound_for_field(row.p2);
+    table_values[6] = row.p_ave;
+    table_values[8] = row.std_dev;
+    table_values[10] = row.d1;
+    table_values[12] = row.d2;
+    table_values[14] = row.d_ave;
+    table_values[16] = row.n;
+    write_record(st.table, table_row,
+                 std::span<const record_value>(table_values.data(),
+                                               table_figures + static_cast<std::size_t>(std::min(row.file_stars, 20))));
+    screen_values[0] = row.number;
+    screen_values[1] = row.p_ave;
+    screen_values[2] = row.n;
+    write_record(st.screen, screen_row,
+                 std::span<const record_value>(screen_values.data(),
+                                               screen_figures + static_cast<std::size_t>(std::min(row.screen_stars, 30))));
   });
 
   write_record(st.screen, hints);

@@ -3,19 +3,38 @@
 #include <bit>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace scoredist {
 namespace {
 
-void append_aligned(std::string& out, std::string_view body, int width) {
+// The renderers build a field right-aligned at the end of a buffer of this size whose
+// bytes before the body are blanks, so that a field is appended in one piece.
+constexpr std::size_t field_buffer = 32;
+
+struct field_bytes {
+  char bytes[field_buffer];
+  field_bytes() { std::memset(bytes, ' ', sizeof bytes); }
+  char* end() { return bytes + sizeof bytes; }
+};
+
+// Appends the body [start, end) right-aligned in `width` bytes; the bytes before
+// `start` must be blanks.
+void append_aligned(std::string& out, const char* start, const char* end, int width) {
   const auto w = static_cast<std::size_t>(width);
-  if (body.size() > w) {
+  if (static_cast<std::size_t>(end - start) > w) {
     out.append(w, '*');
     return;
   }
-  out.append(w - body.size(), ' ');
-  out.append(body);
+  out.append(end - w, w);
+}
+
+void append_aligned(std::string& out, std::string_view body, int width) {
+  field_bytes field;
+  char* start = field.end() - body.size();
+  std::memcpy(start, body.data(), body.size());
+  append_aligned(out, start, field.end(), width);
 }
 
 // Writes the decimal digits of v into the end of buf and returns where they start.
@@ -54,14 +73,14 @@ std::uint64_t scaled_rounded(std::uint32_t bits, int decimals) {
 
 void append_integer(std::string& out, std::int32_t value, int width) {
   assert(width >= 1 && width <= 11);
-  char buf[16];
-  char* end = buf + sizeof buf;
+  field_bytes field;
+  char* end = field.end();
   const bool negative = value < 0;
   const std::uint64_t magnitude =
       negative ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(value)) : static_cast<std::uint64_t>(value);
   char* start = put_digits(end, magnitude);
   if (negative) *--start = '-';
-  append_aligned(out, std::string_view(start, static_cast<std::size_t>(end - start)), width);
+  append_aligned(out, start, end, width);
 }
 
 void append_fixed(std::string& out, float value, int width, int decimals) {
@@ -83,23 +102,29 @@ void append_fixed(std::string& out, float value, int width, int decimals) {
     }
     return;
   }
+  if (bits == 0) {  // +0, the figure of every empty block: no digits to work out
+    static constexpr std::string_view zeros[] = {"0.", "0.0", "0.00", "0.000"};
+    std::string_view body = zeros[decimals];
+    if (decimals > 0 && body.size() > static_cast<std::size_t>(width)) body.remove_prefix(1);  // as below
+    append_aligned(out, body, width);
+    return;
+  }
   // 1e9 and above cannot fit in 9 bytes, and below it the integer arithmetic is exact.
   if (std::bit_cast<float>(magnitude_bits) >= 1e9f) {
     out.append(static_cast<std::size_t>(width), '*');
     return;
   }
 
-  const std::uint64_t scaled = scaled_rounded(magnitude_bits, decimals);
-  const std::uint64_t unit = power_of_ten[decimals];
-  const std::uint64_t whole = scaled / unit;
-  std::uint64_t fraction = scaled % unit;
-
-  char buf[32];
-  char* end = buf + sizeof buf;
+  // The digits of the scaled value from the right: first the decimals, then the point,
+  // then the whole part. Dividing by the constant 10 only, never by a power chosen at
+  // run time, keeps a hardware division out of every field.
+  std::uint64_t whole = scaled_rounded(magnitude_bits, decimals);
+  field_bytes field;
+  char* end = field.end();
   char* start = end;
   for (int i = 0; i < decimals; ++i) {
-    *--start = static_cast<char>('0' + fraction % 10);
-    fraction /= 10;
+    *--start = static_cast<char>('0' + whole % 10);
+    whole /= 10;
   }
   *--start = '.';
   char* before_zero = start;
@@ -112,7 +137,7 @@ void append_fixed(std::string& out, float value, int width, int decimals) {
     --length;
   }
   if (negative) *--start = '-';
-  append_aligned(out, std::string_view(start, static_cast<std::size_t>(end - start)), width);
+  append_aligned(out, start, end, width);
 }
 
 }  // namespace scoredist

@@ -15,6 +15,7 @@ struct walk {
   bool stopped = false;
 
   void flush_blanks() {
+    if (pending_blanks == 0) return;  // the common case; an empty append still costs a call
     out.append(static_cast<std::size_t>(pending_blanks), ' ');
     pending_blanks = 0;
   }
