@@ -81,9 +81,9 @@ written_table write_table(const std::vector<float>& scores, const std::vector<fl
   st->block_width = width;
   st->block_count = count;
   st->table = make_table(-1, "test.tbl.txt", false);
-  st->screen = destination{};  // buffered, never flushed: the output stays in `pending`
+  st->screen = destination{};  // buffered, never flushed: the output stays in its buffer
   write_block_table(*st);
-  return {split_lines(st->table.pending), split_lines(st->screen.pending)};
+  return {split_lines(std::string(destination_pending(st->table))), split_lines(std::string(destination_pending(st->screen)))};
 }
 
 std::string field3(std::int32_t v) {

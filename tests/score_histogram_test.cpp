@@ -40,7 +40,7 @@ std::vector<std::string> write_chart(const std::vector<float>& scores, float sco
   st->score_sd = sd;
   st->table = make_table(-1, "test.tbl.txt", false);
   write_score_histogram(*st);
-  return split_lines(st->table.pending);
+  return split_lines(std::string(destination_pending(st->table)));
 }
 
 std::string field4(std::int32_t v) {

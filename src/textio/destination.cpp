@@ -1,5 +1,6 @@
 #include "textio/destination.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <sys/stat.h>
@@ -31,30 +32,32 @@ destination make_table(int fd, std::string_view name, bool read_only) {
   return table;
 }
 
-std::string& destination_buffer(destination& to) {
+char* destination_reserve(destination& to, std::size_t room) {
   if (to.read_only) fatal_stop("writing the first line of the table file", to.label, "Cannot write to file opened for READ");
-  return to.pending;
+  if (to.buffer.size() - to.used < room) to.buffer.resize(std::max(to.used + room, 2 * buffer_limit));
+  return to.buffer.data() + to.used;
 }
 
-void destination_record_done(destination& to) {
-  if (to.flush_each_record || to.pending.size() >= buffer_limit) destination_flush(to);
+void destination_commit(destination& to, const char* end) {
+  to.used = static_cast<std::size_t>(end - to.buffer.data());
+  if (to.flush_each_record || to.used >= buffer_limit) destination_flush(to);
 }
 
 void destination_flush(destination& to) {
   std::size_t done = 0;
-  while (done < to.pending.size()) {
-    const ssize_t n = ::write(to.fd, to.pending.data() + done, to.pending.size() - done);
+  while (done < to.used) {
+    const ssize_t n = ::write(to.fd, to.buffer.data() + done, to.used - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int error_number = errno;
       // What could not be written is gone; keep nothing that would be retried.
-      to.pending.clear();
+      to.used = 0;
       fatal_stop_errno("writing", to.label, error_number);
     }
     done += static_cast<std::size_t>(n);
     to.written += static_cast<std::size_t>(n);
   }
-  to.pending.clear();
+  to.used = 0;
 }
 
 }  // namespace scoredist

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace scoredist {
 
 struct destination {
   int fd = -1;
-  std::string pending;             // bytes not yet handed to the operating system
+  std::string buffer;              // bytes 0 to `used` are not yet handed to the operating system;
+  std::size_t used = 0;            // the rest is room, kept so no record pays for clearing it
   bool flush_each_record = false;  // a terminal or a pipe: every line shows at once
   bool read_only = false;          // an existing table file that may only be read
   std::string label;               // names the stream in a fatal-stop report
@@ -20,11 +22,15 @@ destination make_screen(int fd);
 // A table file opened on `fd`; buffered.
 destination make_table(int fd, std::string_view name, bool read_only);
 
-// Returns the buffer a record is rendered into; a read-only table file stops the run here.
-std::string& destination_buffer(destination& to);
+// Returns where a record of at most `room` bytes is to be rendered; a read-only table
+// file stops the run here.
+char* destination_reserve(destination& to, std::size_t room);
 
-// Called after a record has been rendered into the buffer: hands the bytes on when due.
-void destination_record_done(destination& to);
+// Takes the record rendered up to `end` and hands the bytes on when they are due.
+void destination_commit(destination& to, const char* end);
+
+// The bytes not yet handed to the operating system.
+inline std::string_view destination_pending(const destination& to) { return {to.buffer.data(), to.used}; }
 
 // Hands every pending byte to the operating system; a failure is a fatal stop.
 void destination_flush(destination& to);

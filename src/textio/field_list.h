@@ -30,8 +30,10 @@ struct field_item {
 };
 
 struct field_list {
-  std::vector<field_item> items;
-  bool no_line_end = false;  // a prompt: the line stays open
+  std::vector<field_item> items;  // repeat groups already written out, so the walk is flat
+  bool no_line_end = false;       // a prompt: the line stays open
+  std::size_t most_bytes = 0;     // no record of this list is longer, whole-text values aside
+  bool has_whole_text = false;
 };
 
 inline field_item text(std::string_view bytes) { return {item_kind::text, 0, 0, 0, bytes, {}}; }
@@ -47,8 +49,11 @@ inline field_item repeat(int times, std::initializer_list<field_item> inner) {
   return {item_kind::repeat, times, 0, 0, {}, std::vector<field_item>(inner)};
 }
 
-inline field_list record(std::initializer_list<field_item> items) { return {std::vector<field_item>(items), false}; }
-inline field_list prompt(std::initializer_list<field_item> items) { return {std::vector<field_item>(items), true}; }
+// Builds a record's field list, writing repeat groups out as their items.
+field_list record(std::initializer_list<field_item> items);
+
+// The same for a prompt, whose line stays open.
+field_list prompt(std::initializer_list<field_item> items);
 
 // One value of a record: an integer, a real or a text. The constructors take the
 // exact types only, so that a double can never slip in.

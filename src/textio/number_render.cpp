@@ -9,41 +9,37 @@
 namespace scoredist {
 namespace {
 
-// The renderers build a field right-aligned at the end of a buffer of this size whose
-// bytes before the body are blanks, so that a field is appended in one piece.
-constexpr std::size_t field_buffer = 32;
+// Fills the first 16 bytes at `out` with `byte`. A field is at most 11 bytes and every
+// caller leaves field_slack bytes of room after it, so one fixed-size store does for any
+// field without a loop or a call.
+void fill16(char* out, char byte) {
+  char bytes[16];
+  for (char& c : bytes) c = byte;
+  std::memcpy(out, bytes, sizeof bytes);
+}
 
-struct field_bytes {
-  char bytes[field_buffer];
-  field_bytes() { std::memset(bytes, ' ', sizeof bytes); }
-  char* end() { return bytes + sizeof bytes; }
-};
-
-// Appends the body [start, end) right-aligned in `width` bytes; the bytes before
-// `start` must be blanks.
-void append_aligned(std::string& out, const char* start, const char* end, int width) {
+// Writes the body [start, end) right-aligned in `width` bytes at `out`, or asterisks
+// when it is longer than the field.
+char* put_aligned(char* out, const char* start, const char* end, int width) {
   const auto w = static_cast<std::size_t>(width);
-  if (static_cast<std::size_t>(end - start) > w) {
-    out.append(w, '*');
-    return;
+  const auto length = static_cast<std::size_t>(end - start);
+  if (length > w) {
+    fill16(out, '*');
+  } else {
+    fill16(out, ' ');
+    for (std::size_t i = 0; i < length; ++i) out[w - length + i] = start[i];
   }
-  out.append(end - w, w);
+  return out + w;
 }
 
-void append_aligned(std::string& out, std::string_view body, int width) {
-  field_bytes field;
-  char* start = field.end() - body.size();
-  std::memcpy(start, body.data(), body.size());
-  append_aligned(out, start, field.end(), width);
+char* put_aligned(char* out, std::string_view body, int width) {
+  return put_aligned(out, body.data(), body.data() + body.size(), width);
 }
 
-// Writes the decimal digits of v into the end of buf and returns where they start.
-char* put_digits(char* end, std::uint64_t v) {
-  do {
-    *--end = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  return end;
+// The fill of a field whose value is too wide for it.
+char* put_stars(char* out, int width) {
+  fill16(out, '*');
+  return out + width;
 }
 
 constexpr std::uint64_t power_of_ten[] = {1, 10, 100, 1000};
@@ -71,73 +67,86 @@ std::uint64_t scaled_rounded(std::uint32_t bits, int decimals) {
 
 }  // namespace
 
-void append_integer(std::string& out, std::int32_t value, int width) {
+char* put_integer(char* out, std::int32_t value, int width) {
   assert(width >= 1 && width <= 11);
-  field_bytes field;
-  char* end = field.end();
+  char* const end = out + width;
   const bool negative = value < 0;
-  const std::uint64_t magnitude =
-      negative ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(value)) : static_cast<std::uint64_t>(value);
-  char* start = put_digits(end, magnitude);
-  if (negative) *--start = '-';
-  append_aligned(out, start, end, width);
+  std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  // Blanks first, then from the right the digits and the sign.
+  fill16(out, ' ');
+  char* p = end;
+  do {
+    if (p == out) return put_stars(out, width);
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) {
+    if (p == out) return put_stars(out, width);
+    *--p = '-';
+  }
+  return end;
 }
 
-void append_fixed(std::string& out, float value, int width, int decimals) {
+char* put_fixed(char* out, float value, int width, int decimals) {
   assert(width >= 1 && width <= 9);
   assert(decimals >= 0 && decimals <= 3);
   const auto bits = std::bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const std::uint32_t magnitude_bits = bits & 0x7fffffffu;
 
-  if (magnitude_bits > 0x7f800000u) {  // not a number
-    append_aligned(out, "NaN", width);
-    return;
+  if (magnitude_bits > 0x7f800000u) return put_aligned(out, "NaN", width);
+  if (magnitude_bits == 0x7f800000u) {
+    if (negative) return put_aligned(out, width >= 9 ? "-Infinity" : "-Inf", width);
+    return put_aligned(out, width >= 8 ? "Infinity" : "Inf", width);
   }
-  if (magnitude_bits == 0x7f800000u) {  // an infinity
-    if (negative) {
-      append_aligned(out, width >= 9 ? "-Infinity" : "-Inf", width);
-    } else {
-      append_aligned(out, width >= 8 ? "Infinity" : "Inf", width);
-    }
-    return;
-  }
-  if (bits == 0) {  // +0, the figure of every empty block: no digits to work out
-    static constexpr std::string_view zeros[] = {"0.", "0.0", "0.00", "0.000"};
-    std::string_view body = zeros[decimals];
-    if (decimals > 0 && body.size() > static_cast<std::size_t>(width)) body.remove_prefix(1);  // as below
-    append_aligned(out, body, width);
-    return;
-  }
+  char* const end = out + width;
   // 1e9 and above cannot fit in 9 bytes, and below it the integer arithmetic is exact.
-  if (std::bit_cast<float>(magnitude_bits) >= 1e9f) {
-    out.append(static_cast<std::size_t>(width), '*');
-    return;
-  }
+  if (std::bit_cast<float>(magnitude_bits) >= 1e9f || width < decimals + 1) return put_stars(out, width);
 
-  // The digits of the scaled value from the right: first the decimals, then the point,
-  // then the whole part. Dividing by the constant 10 only, never by a power chosen at
-  // run time, keeps a hardware division out of every field.
-  std::uint64_t whole = scaled_rounded(magnitude_bits, decimals);
-  field_bytes field;
-  char* end = field.end();
-  char* start = end;
+  if (magnitude_bits == 0 && width >= decimals + 2 + (negative ? 1 : 0)) {
+    // Zero, the figure of every empty block, needs no digits worked out.
+    static constexpr std::string_view zeros[] = {"0.", "-0.", "0.0", "-0.0", "0.00", "-0.00", "0.000", "-0.000"};
+    return put_aligned(out, zeros[2 * decimals + (negative ? 1 : 0)], width);
+  }
+  // Blanks first, then from the right the decimals, the point, the whole part, the sign.
+  std::uint64_t scaled = scaled_rounded(magnitude_bits, decimals);
+  fill16(out, ' ');
+  char* p = end;
   for (int i = 0; i < decimals; ++i) {
-    *--start = static_cast<char>('0' + whole % 10);
-    whole /= 10;
+    *--p = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
   }
-  *--start = '.';
-  char* before_zero = start;
-  start = put_digits(start, whole);
-  // A lone 0 before the point is dropped when only that makes the field fit.
-  const bool zero_optional = whole == 0 && decimals > 0;
-  std::size_t length = static_cast<std::size_t>(end - start) + (negative ? 1u : 0u);
-  if (zero_optional && length > static_cast<std::size_t>(width)) {
-    start = before_zero;
-    --length;
+  *--p = '.';
+  const std::ptrdiff_t sign_room = negative ? 1 : 0;
+  if (scaled == 0 && decimals > 0) {
+    // A lone 0 before the point is written only when the field has room for it.
+    if (p - out >= 1 + sign_room) *--p = '0';
+  } else {
+    do {
+      if (p == out) return put_stars(out, width);
+      *--p = static_cast<char>('0' + scaled % 10);
+      scaled /= 10;
+    } while (scaled != 0);
   }
-  if (negative) *--start = '-';
-  append_aligned(out, start, end, width);
+  if (negative) {
+    if (p == out) return put_stars(out, width);
+    *--p = '-';
+  }
+  return end;
+}
+
+void append_integer(std::string& out, std::int32_t value, int width) {
+  const std::size_t old = out.size();
+  out.resize(old + static_cast<std::size_t>(width) + field_slack);
+  put_integer(out.data() + old, value, width);
+  out.resize(old + static_cast<std::size_t>(width));
+}
+
+void append_fixed(std::string& out, float value, int width, int decimals) {
+  const std::size_t old = out.size();
+  out.resize(old + static_cast<std::size_t>(width) + field_slack);
+  put_fixed(out.data() + old, value, width, decimals);
+  out.resize(old + static_cast<std::size_t>(width));
 }
 
 }  // namespace scoredist

@@ -1,98 +1,137 @@
 #include "textio/record_writer.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "textio/number_render.h"
 
 namespace scoredist {
 namespace {
 
-struct walk {
-  std::string& out;
-  std::span<const record_value> values;
-  std::size_t next_value = 0;
-  int pending_blanks = 0;
-  bool stopped = false;
-
-  void flush_blanks() {
-    if (pending_blanks == 0) return;  // the common case; an empty append still costs a call
-    out.append(static_cast<std::size_t>(pending_blanks), ' ');
-    pending_blanks = 0;
-  }
-
-  void items(const std::vector<field_item>& list) {
-    for (const field_item& item : list) {
-      if (stopped) return;
-      one(item);
+// Appends `items` to `flat` with every repeat group written out, and returns the most
+// bytes they can produce (whole-text fields aside).
+std::size_t flatten(const std::vector<field_item>& items, std::vector<field_item>& flat) {
+  std::size_t most = 0;
+  for (const field_item& item : items) {
+    switch (item.kind) {
+      case item_kind::repeat:
+        for (int i = 0; i < item.count; ++i) most += flatten(item.inner, flat);
+        continue;
+      case item_kind::text:
+        most += item.literal.size();
+        break;
+      case item_kind::spaces:
+        most += static_cast<std::size_t>(item.count);
+        break;
+      case item_kind::line_break:
+      case item_kind::one_char:
+        most += 1;
+        break;
+      case item_kind::integer_field:
+      case item_kind::fixed_field:
+        most += static_cast<std::size_t>(item.width);
+        break;
+      case item_kind::whole_text:
+        break;
     }
+    flat.push_back({item.kind, item.count, item.width, item.decimals, item.literal, {}});
   }
+  return most;
+}
 
-  void one(const field_item& item) {
+field_list build(std::initializer_list<field_item> items, bool no_line_end) {
+  field_list list;
+  list.no_line_end = no_line_end;
+  list.most_bytes = flatten(std::vector<field_item>(items), list.items) + 1;  // the line end
+  for (const field_item& item : list.items) list.has_whole_text |= item.kind == item_kind::whole_text;
+  return list;
+}
+
+// Writes one record at `out`, which has room for it, and returns the end. Blanks of a
+// run of spaces wait until something follows them on the line; the walk stops at the
+// first value field that has no value left.
+char* render_at(char* out, const field_list& list, std::span<const record_value> values) {
+  const record_value* value = values.data();
+  const record_value* const last_value = value + values.size();
+  std::size_t pending_blanks = 0;
+  auto flush_blanks = [&] {
+    for (; pending_blanks != 0; --pending_blanks) *out++ = ' ';
+  };
+  for (const field_item& item : list.items) {
     switch (item.kind) {
       case item_kind::text:
         flush_blanks();
-        out.append(item.literal);
-        return;
+        std::memcpy(out, item.literal.data(), item.literal.size());
+        out += item.literal.size();
+        break;
       case item_kind::spaces:
-        pending_blanks += item.count;
-        return;
+        pending_blanks += static_cast<std::size_t>(item.count);
+        break;
       case item_kind::line_break:
         pending_blanks = 0;
-        out.push_back('\n');
-        return;
-      case item_kind::repeat:
-        for (int i = 0; i < item.count && !stopped; ++i) items(item.inner);
-        return;
+        *out++ = '\n';
+        break;
+      case item_kind::repeat:  // written out when the list was built
+        break;
       case item_kind::integer_field:
+        if (value == last_value) goto done;
+        assert(value->type == record_value::kind::integer);
+        flush_blanks();
+        out = put_integer(out, (value++)->integer, item.width);
+        break;
       case item_kind::fixed_field:
+        if (value == last_value) goto done;
+        assert(value->type == record_value::kind::real);
+        flush_blanks();
+        out = put_fixed(out, (value++)->real, item.width, item.decimals);
+        break;
       case item_kind::whole_text:
+        if (value == last_value) goto done;
+        assert(value->type == record_value::kind::text);
+        flush_blanks();
+        std::memcpy(out, value->bytes.data(), value->bytes.size());
+        out += value->bytes.size();
+        ++value;
+        break;
       case item_kind::one_char:
-        value_field(item);
-        return;
+        if (value == last_value) goto done;
+        assert(value->type == record_value::kind::text);
+        flush_blanks();
+        if (!value->bytes.empty()) *out++ = value->bytes.front();
+        ++value;
+        break;
     }
   }
+done:
+  // Blanks still pending at the end of the walk are dropped.
+  if (!list.no_line_end) *out++ = '\n';
+  return out;
+}
 
-  void value_field(const field_item& item) {
-    if (next_value >= values.size()) {
-      stopped = true;
-      return;
-    }
-    const record_value& v = values[next_value++];
-    flush_blanks();
-    switch (item.kind) {
-      case item_kind::integer_field:
-        assert(v.type == record_value::kind::integer);
-        append_integer(out, v.integer, item.width);
-        break;
-      case item_kind::fixed_field:
-        assert(v.type == record_value::kind::real);
-        append_fixed(out, v.real, item.width, item.decimals);
-        break;
-      case item_kind::whole_text:
-        assert(v.type == record_value::kind::text);
-        out.append(v.bytes);
-        break;
-      default:
-        assert(v.type == record_value::kind::text);
-        if (!v.bytes.empty()) out.push_back(v.bytes.front());
-        break;
-    }
+std::size_t room_for(const field_list& list, std::span<const record_value> values) {
+  std::size_t room = list.most_bytes + field_slack;
+  if (list.has_whole_text) {
+    for (const record_value& v : values) room += v.bytes.size();
   }
-};
+  return room;
+}
 
 }  // namespace
 
+field_list record(std::initializer_list<field_item> items) { return build(items, false); }
+field_list prompt(std::initializer_list<field_item> items) { return build(items, true); }
+
 void render_record(std::string& out, const field_list& list, std::span<const record_value> values) {
-  walk w{out, values};
-  w.items(list.items);
-  // Blanks still pending at the end of the walk are dropped.
-  if (!list.no_line_end) out.push_back('\n');
+  const std::size_t room = room_for(list, values);
+  const std::size_t old = out.size();
+  out.resize(old + room);
+  char* end = render_at(out.data() + old, list, values);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void write_record(destination& to, const field_list& list, std::span<const record_value> values) {
-  std::string& buffer = destination_buffer(to);
-  render_record(buffer, list, values);
-  destination_record_done(to);
+  char* start = destination_reserve(to, room_for(list, values));
+  destination_commit(to, render_at(start, list, values));
 }
 
 }  // namespace scoredist
