@@ -10,7 +10,7 @@
 
 namespace scoredist {
 namespace {
-constexpr std::size_t buffer_limit = 64 * 1024;
+constexpr std::size_t buffer_limit = 256 * 1024;
 }
 
 destination make_screen(int fd) {
