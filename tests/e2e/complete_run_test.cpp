@@ -301,7 +301,7 @@ TEST(CompleteRun, FiveScoresGoldenTranscript) {
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(r.screen, read_file(here / "golden" / "five_scores.screen"));
-  EXPECT_EQ(dir.read("five_scores.tbl.txt"), read_file(here / "golden" / "five_scores.tbl.txt"));
+  EXPECT_EQ(dir.read("five_scores.tbl.txt"), read_file(here / "golden" / "five_scores.table"));
 }
 
 }  // namespace
