@@ -43,46 +43,43 @@ std::pair<std::size_t, std::size_t> member_range(const score_index& index, float
 // ascend) starts where the previous one ended, and its end is found by a galloping
 // search from there, so an empty block costs one comparison, not two binary searches.
 // Gives exactly what member_range gives.
-class member_cursor {
- public:
-  explicit member_cursor(const score_index& index) : values_(index.sorted_values) {}
-
-  std::pair<std::size_t, std::size_t> next(float p1, float p2) {
-    if (!(p1 < p2)) {
-      known_ = false;
-      return {0, 0};
-    }
-    const auto first = values_.begin();
-    const auto last = values_.end();
-    const bool continues = known_ && std::bit_cast<std::uint32_t>(p1) == std::bit_cast<std::uint32_t>(known_bound_);
-    const std::size_t low =
-        continues ? known_low_ : static_cast<std::size_t>(std::lower_bound(first, last, p1) - first);
-    // Gallop: widen [low, low + step) until it holds the first value not below p2.
-    std::size_t begin = low;
-    std::size_t step = 1;
-    while (begin < values_.size() && values_[begin] < p2) {
-      const std::size_t probe = std::min(begin + step, values_.size());
-      if (probe == values_.size() || !(values_[probe - 1] < p2)) {
-        begin = static_cast<std::size_t>(
-            std::lower_bound(first + static_cast<std::ptrdiff_t>(begin), first + static_cast<std::ptrdiff_t>(probe), p2) -
-            first);
-        break;
-      }
-      begin = probe;
-      step *= 2;
-    }
-    known_ = true;
-    known_bound_ = p2;
-    known_low_ = begin;
-    return {low, begin};
-  }
-
- private:
-  const std::vector<float>& values_;
-  bool known_ = false;
-  float known_bound_ = 0.0f;
-  std::size_t known_low_ = 0;
+struct member_cursor {
+  const std::vector<float>& values;
+  bool known = false;       // the last search ended at known_low, the first value >= known_bound
+  float known_bound = 0.0f;
+  std::size_t known_low = 0;
 };
+
+std::pair<std::size_t, std::size_t> next_members(member_cursor& cursor, float p1, float p2) {
+  const std::vector<float>& values = cursor.values;
+  if (!(p1 < p2)) {
+    cursor.known = false;
+    return {0, 0};
+  }
+  const auto first = values.begin();
+  const bool continues =
+      cursor.known && std::bit_cast<std::uint32_t>(p1) == std::bit_cast<std::uint32_t>(cursor.known_bound);
+  const std::size_t low =
+      continues ? cursor.known_low : static_cast<std::size_t>(std::lower_bound(first, values.end(), p1) - first);
+  // Gallop: widen [low, low + step) until it holds the first value not below p2.
+  std::size_t begin = low;
+  std::size_t step = 1;
+  while (begin < values.size() && values[begin] < p2) {
+    const std::size_t probe = std::min(begin + step, values.size());
+    if (probe == values.size() || !(values[probe - 1] < p2)) {
+      begin = static_cast<std::size_t>(
+          std::lower_bound(first + static_cast<std::ptrdiff_t>(begin), first + static_cast<std::ptrdiff_t>(probe), p2) -
+          first);
+      break;
+    }
+    begin = probe;
+    step *= 2;
+  }
+  cursor.known = true;
+  cursor.known_bound = p2;
+  cursor.known_low = begin;
+  return {low, begin};
+}
 
 float capped_scale(float stars, std::int32_t largest) {
   if (largest == 0) return 1.0f;
@@ -99,9 +96,9 @@ std::int32_t head_count(const score_index& index, float p1, float p2) {
 
 star_scales compute_star_scales(const score_index& index, float range_low, float block_width, std::int32_t block_count) {
   star_scales scales;
-  member_cursor cursor(index);
+  member_cursor cursor{index.sorted_values};
   for_each_block(range_low, block_width, block_count, [&](std::int32_t, float p1, float p2) {
-    const auto [low, high] = cursor.next(p1, p2);
+    const auto [low, high] = next_members(cursor, p1, p2);
     scales.largest_head_count = std::max(scales.largest_head_count, static_cast<std::int32_t>(high - low));
   });
   scales.file = capped_scale(20.0f, scales.largest_head_count);
@@ -232,9 +229,9 @@ void write_block_table(run_state& st) {
   const std::size_t screen_figures = screen_values.size();
   screen_values.insert(screen_values.end(), 30, record_value("*"));
 
-  member_cursor cursor(index);
+  member_cursor cursor{index.sorted_values};
   for_each_block(st.range_low, st.block_width, st.block_count, [&](std::int32_t number, float p1, float p2) {
-    const auto [low, high] = cursor.next(p1, p2);
+    const auto [low, high] = next_members(cursor, p1, p2);
     // An empty block has every figure 0, as compute_block_row gives it.
     const block_row row = low == high ? block_row{number, p1, p2} : compute_block_row(index, scales, number, p1, p2);
     table_values[0] = row.number;
