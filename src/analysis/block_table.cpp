@@ -234,21 +234,21 @@ void write_block_table(run_state& st) {
     const auto [low, high] = next_members(cursor, p1, p2);
     // An empty block has every figure 0, as compute_block_row gives it.
     const block_row row = low == high ? block_row{number, p1, p2} : compute_block_row(index, scales, number, p1, p2);
-    table_values[0] = row.number;
-    table_values[2] = bound_for_field(row.p1);
-    table_values[4] = bound_for_field(row.p2);
-    table_values[6] = row.p_ave;
-    table_values[8] = row.std_dev;
-    table_values[10] = row.d1;
-    table_values[12] = row.d2;
-    table_values[14] = row.d_ave;
-    table_values[16] = row.n;
+    table_values[0].integer = row.number;
+    table_values[2].integer = bound_for_field(row.p1);
+    table_values[4].integer = bound_for_field(row.p2);
+    table_values[6].real = row.p_ave;
+    table_values[8].real = row.std_dev;
+    table_values[10].real = row.d1;
+    table_values[12].real = row.d2;
+    table_values[14].real = row.d_ave;
+    table_values[16].integer = row.n;
     write_record(st.table, table_row,
                  std::span<const record_value>(table_values.data(),
                                                table_figures + static_cast<std::size_t>(std::min(row.file_stars, 20))));
-    screen_values[0] = row.number;
-    screen_values[1] = row.p_ave;
-    screen_values[2] = row.n;
+    screen_values[0].integer = row.number;
+    screen_values[1].real = row.p_ave;
+    screen_values[2].integer = row.n;
     write_record(st.screen, screen_row,
                  std::span<const record_value>(screen_values.data(),
                                                screen_figures + static_cast<std::size_t>(std::min(row.screen_stars, 30))));

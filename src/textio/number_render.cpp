@@ -74,12 +74,29 @@ char* put_integer(char* out, std::int32_t value, int width) {
   std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   // Blanks first, then from the right the digits and the sign.
   fill16(out, ' ');
+  // Two digits at a time from a table of 00 to 99.
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char* p = end;
-  do {
+  auto put_pair = [&](std::uint32_t pair) {
+    p -= 2;
+    p[0] = pairs[2 * pair];
+    p[1] = pairs[2 * pair + 1];
+  };
+  while (magnitude >= 100) {
+    if (p - out < 2) return put_stars(out, width);
+    put_pair(magnitude % 100);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    if (p - out < 2) return put_stars(out, width);
+    put_pair(magnitude);
+  } else {
     if (p == out) return put_stars(out, width);
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+    *--p = static_cast<char>('0' + magnitude);
+  }
   if (negative) {
     if (p == out) return put_stars(out, width);
     *--p = '-';
