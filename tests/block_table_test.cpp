@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "textio/destination.h"
+#include "test_lines.h"
 
 namespace scoredist {
 namespace {
@@ -37,15 +38,6 @@ table_figures compute_table(const std::vector<float>& scores, const std::vector<
     t.rows.push_back(compute_block_row(index, t.scales, number, p1, p2));
   });
   return t;
-}
-
-std::vector<std::string> split_lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string::size_type start = 0;
-  for (std::string::size_type end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(bytes.substr(start, end - start));
-  }
-  return lines;
 }
 
 std::vector<std::string> split_fields(const std::string& line) {

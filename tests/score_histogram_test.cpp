@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "textio/destination.h"
+#include "test_lines.h"
 
 namespace scoredist {
 namespace {
@@ -20,15 +21,6 @@ constexpr float nan_value = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
-
-std::vector<std::string> split_lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string::size_type start = 0;
-  for (std::string::size_type end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(bytes.substr(start, end - start));
-  }
-  return lines;
-}
 
 // The table-file lines write_score_histogram gives, kept in memory.
 std::vector<std::string> write_chart(const std::vector<float>& scores, float score_max, float mean, float sd) {

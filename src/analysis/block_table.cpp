@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <numeric>
 
 #include "analysis/range_and_blocks.h"
 #include "textio/record_writer.h"
@@ -88,11 +87,6 @@ float capped_scale(float stars, std::int32_t largest) {
 }
 
 }  // namespace
-
-std::int32_t head_count(const score_index& index, float p1, float p2) {
-  const auto [low, high] = member_range(index, p1, p2);
-  return static_cast<std::int32_t>(high - low);
-}
 
 star_scales compute_star_scales(const score_index& index, float range_low, float block_width, std::int32_t block_count) {
   star_scales scales;

@@ -57,9 +57,6 @@ void for_each_block(float range_low, float block_width, std::int32_t block_count
   }
 }
 
-// How many scores x satisfy p1 <= x < p2.
-std::int32_t head_count(const score_index& index, float p1, float p2);
-
 // The first pass: the largest head count and the star scales it gives.
 star_scales compute_star_scales(const score_index& index, float range_low, float block_width, std::int32_t block_count);
 

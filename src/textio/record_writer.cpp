@@ -216,18 +216,25 @@ std::size_t room_for(const field_list& list, std::span<const record_value> value
 field_list record(std::initializer_list<field_item> items) { return build(items, false); }
 field_list prompt(std::initializer_list<field_item> items) { return build(items, true); }
 
-void render_record(std::string& out, const field_list& list, std::span<const record_value> values) {
+namespace {
+
+// Appends one record to a string by the given way of rendering.
+void append_record(std::string& out, const field_list& list, std::span<const record_value> values,
+                   char* (*render)(char*, const field_list&, std::span<const record_value>)) {
   const std::size_t old = out.size();
   out.resize(old + room_for(list, values));
-  char* end = render_into(out.data() + old, list, values);
+  char* end = render(out.data() + old, list, values);
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
+}  // namespace
+
+void render_record(std::string& out, const field_list& list, std::span<const record_value> values) {
+  append_record(out, list, values, render_into);
+}
+
 void render_record_by_walk(std::string& out, const field_list& list, std::span<const record_value> values) {
-  const std::size_t old = out.size();
-  out.resize(old + room_for(list, values));
-  char* end = render_at(out.data() + old, list, values);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+  append_record(out, list, values, render_at);
 }
 
 void write_record(destination& to, const field_list& list, std::span<const record_value> values) {
