@@ -35,7 +35,7 @@ table_figures compute_table(const std::vector<float>& scores, const std::vector<
   table_figures t;
   t.scales = compute_star_scales(index, low, width, count);
   for_each_block(low, width, count, [&](std::int32_t number, float p1, float p2) {
-    t.rows.push_back(compute_block_row(index, t.scales, number, p1, p2));
+    t.rows.push_back(compute_block_row(index, t.scales, number, p1, p2, find_members(index, p1, p2)));
   });
   return t;
 }
@@ -72,8 +72,8 @@ written_table write_table(const std::vector<float>& scores, const std::vector<fl
   st->range_low = low;
   st->block_width = width;
   st->block_count = count;
-  st->table = make_table(-1, "test.tbl.txt", false);
-  st->screen = destination{};  // buffered, never flushed: the output stays in its buffer
+  st->table = make_memory_destination();
+  st->screen = make_memory_destination();
   write_block_table(*st);
   return {split_lines(std::string(destination_pending(st->table))), split_lines(std::string(destination_pending(st->screen)))};
 }

@@ -1,4 +1,5 @@
 #include "analysis/range_and_blocks.h"
+#include "textio/numeric.h"
 
 #include <gtest/gtest.h>
 

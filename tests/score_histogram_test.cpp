@@ -30,7 +30,7 @@ std::vector<std::string> write_chart(const std::vector<float>& scores, float sco
   st->score_max = score_max;
   st->score_mean = mean;
   st->score_sd = sd;
-  st->table = make_table(-1, "test.tbl.txt", false);
+  st->table = make_memory_destination();
   write_score_histogram(*st);
   return split_lines(std::string(destination_pending(st->table)));
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "dialogue/run_state.h"
+#include "run/run_state.h"
 
 namespace scoredist {
 namespace {

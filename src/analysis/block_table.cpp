@@ -4,8 +4,9 @@
 #include <bit>
 #include <cmath>
 
-#include "analysis/range_and_blocks.h"
+#include "textio/numeric.h"
 #include "textio/record_writer.h"
+#include "textio/row_layout.h"
 
 namespace scoredist {
 
@@ -25,23 +26,22 @@ score_index make_score_index(std::span<const float> scores, std::span<const floa
   return index;
 }
 
-namespace {
-
-// The members of [p1, p2) as positions in sorted_values; empty when p1 < p2 fails
-// (including a NaN bound), since then no x has p1 <= x < p2.
-std::pair<std::size_t, std::size_t> member_range(const score_index& index, float p1, float p2) {
-  if (!(p1 < p2)) return {0, 0};
+member_range find_members(const score_index& index, float p1, float p2) {
+  // No x has p1 <= x < p2 then.
+  if (!(p1 < p2)) return {};
   const auto& v = index.sorted_values;
   const auto low = std::lower_bound(v.begin(), v.end(), p1);
   const auto high = std::lower_bound(low, v.end(), p2);
   return {static_cast<std::size_t>(low - v.begin()), static_cast<std::size_t>(high - v.begin())};
 }
 
+namespace {
+
 // Finds the members of the blocks in their order. A block whose lower bound is the
 // upper bound searched just before (every block after the first, when the bounds
 // ascend) starts where the previous one ended, and its end is found by a galloping
 // search from there, so an empty block costs one comparison, not two binary searches.
-// Gives exactly what member_range gives.
+// Gives exactly what find_members gives.
 struct member_cursor {
   const std::vector<float>& values;
   bool known = false;       // the last search ended at known_low, the first value >= known_bound
@@ -49,11 +49,11 @@ struct member_cursor {
   std::size_t known_low = 0;
 };
 
-std::pair<std::size_t, std::size_t> next_members(member_cursor& cursor, float p1, float p2) {
+member_range next_members(member_cursor& cursor, float p1, float p2) {
   const std::vector<float>& values = cursor.values;
   if (!(p1 < p2)) {
     cursor.known = false;
-    return {0, 0};
+    return {};
   }
   const auto first = values.begin();
   const bool continues =
@@ -92,24 +92,24 @@ star_scales compute_star_scales(const score_index& index, float range_low, float
   star_scales scales;
   member_cursor cursor{index.sorted_values};
   for_each_block(range_low, block_width, block_count, [&](std::int32_t, float p1, float p2) {
-    const auto [low, high] = next_members(cursor, p1, p2);
-    scales.largest_head_count = std::max(scales.largest_head_count, static_cast<std::int32_t>(high - low));
+    const member_range members = next_members(cursor, p1, p2);
+    scales.largest_head_count = std::max(scales.largest_head_count, static_cast<std::int32_t>(members.high - members.low));
   });
   scales.file = capped_scale(20.0f, scales.largest_head_count);
   scales.screen = capped_scale(30.0f, scales.largest_head_count);
   return scales;
 }
 
-block_row compute_block_row(score_index& index, const star_scales& scales, std::int32_t number, float p1, float p2) {
+block_row compute_block_row(score_index& index, const star_scales& scales, std::int32_t number, float p1, float p2,
+                            member_range range) {
   block_row row;
   row.number = number;
   row.p1 = p1;
   row.p2 = p2;
-  const auto [low, high] = member_range(index, p1, p2);
   // The sums run in data order, as a loop over all scores would add them.
   auto& members = index.scratch;
-  members.assign(index.sorted_slots.begin() + static_cast<std::ptrdiff_t>(low),
-                 index.sorted_slots.begin() + static_cast<std::ptrdiff_t>(high));
+  members.assign(index.sorted_slots.begin() + static_cast<std::ptrdiff_t>(range.low),
+                 index.sorted_slots.begin() + static_cast<std::ptrdiff_t>(range.high));
   std::sort(members.begin(), members.end());
   row.n = static_cast<std::int32_t>(members.size());
   if (row.n == 0) return row;  // every figure and star count stays 0
@@ -167,18 +167,19 @@ std::int32_t bound_for_field(float bound) {
 void write_block_table(run_state& st) {
   static const field_list heading = record({line_break(), text(" 各ブロックごとの得点分布"), spaces(5),
                                             text("[ブロック数 ="), integer_field(4), text("]")});
-  static const field_list header = record({text(" Block"), one_char(), text(" P1"), one_char(), text(" P2"), one_char(),
-                                           text("P.AVE"), one_char(), text("  STD"), one_char(), text(" D1"), one_char(),
-                                           text(" D2"), one_char(), text("D.AVE"), one_char(), text("  N"), one_char(),
-                                           text("mini map")});
+  static const field_list header =
+      record({text(" Block"), text(tab_separator), text(" P1"), text(tab_separator), text(" P2"), text(tab_separator),
+              text("P.AVE"), text(tab_separator), text("  STD"), text(tab_separator), text(" D1"), text(tab_separator),
+              text(" D2"), text(tab_separator), text("D.AVE"), text(tab_separator), text("  N"), text(tab_separator),
+              text("mini map")});
   static const field_list map_heading =
       record({line_break(), spaces(3), text("おおよその分布   (* ="), fixed_field(5, 1), text(" 人)"), line_break(),
               spaces(10), text("Block  平均点  人数   mini map")});
-  static const field_list table_row =
-      record({integer_field(3), text("]"), one_char(), integer_field(3), one_char(), integer_field(3), one_char(),
-              fixed_field(6, 2), one_char(), fixed_field(6, 2), one_char(), fixed_field(6, 2), one_char(),
-              fixed_field(6, 2), one_char(), fixed_field(5, 2), one_char(), integer_field(3), one_char(),
-              repeat(20, {one_char()})});
+  static const field_list table_row = record(
+      {integer_field(3), text("]"), text(tab_separator), integer_field(3), text(tab_separator), integer_field(3),
+       text(tab_separator), fixed_field(6, 2), text(tab_separator), fixed_field(6, 2), text(tab_separator),
+       fixed_field(6, 2), text(tab_separator), fixed_field(6, 2), text(tab_separator), fixed_field(5, 2),
+       text(tab_separator), integer_field(3), text(tab_separator), repeat(20, {one_char()})});
   static const field_list screen_row = record(
       {spaces(10), integer_field(4), text("]"), fixed_field(8, 1), integer_field(6), spaces(3), repeat(30, {one_char()})});
   static const field_list hints = record({line_break(), spaces(3),
@@ -199,9 +200,8 @@ void write_block_table(run_state& st) {
       text("     D.AVE と N の散布図 → 偏差値-人数のグラフ"),
   });
 
-  const std::string_view tab(&st.tab_separator, 1);
   write_record(st.table, heading, {st.block_count});
-  write_record(st.table, header, {tab, tab, tab, tab, tab, tab, tab, tab, tab});
+  write_record(st.table, header);
 
   const auto count = static_cast<std::size_t>(st.score_count);
   score_index index = make_score_index(std::span<const float>(st.xp.data() + 1, count),
@@ -211,41 +211,38 @@ void write_block_table(run_state& st) {
   const float per_star = 1.0f / scales.screen;
   write_record(st.screen, map_heading, {per_star});
 
-  // The values of both rows are laid out once, the TABs and the stars included; each
-  // block replaces the figures and passes as many stars as it has.
-  const std::int32_t no_integer = 0;
-  const float no_real = 0.0f;
-  std::vector<record_value> table_values = {no_integer, tab, no_integer, tab, no_integer, tab, no_real, tab, no_real,
-                                            tab,        no_real, tab, no_real, tab, no_real, tab, no_integer, tab};
-  const std::size_t table_figures = table_values.size();
-  table_values.insert(table_values.end(), 20, record_value("*"));
-  std::vector<record_value> screen_values = {no_integer, no_real, no_integer};
-  const std::size_t screen_figures = screen_values.size();
-  screen_values.insert(screen_values.end(), 30, record_value("*"));
+  // Each row's values in column order: the figures, then as many stars as it has.
+  constexpr std::size_t table_figures = 9;
+  constexpr std::size_t screen_figures = 3;
+  std::vector<record_value> table_values(table_figures + 20, record_value("*"));
+  std::vector<record_value> screen_values(screen_figures + 30, record_value("*"));
+  row_layout table_layout = lay_out_row(table_row);
+  row_layout screen_layout = lay_out_row(screen_row);
 
   member_cursor cursor{index.sorted_values};
   for_each_block(st.range_low, st.block_width, st.block_count, [&](std::int32_t number, float p1, float p2) {
-    const auto [low, high] = next_members(cursor, p1, p2);
+    const member_range members = next_members(cursor, p1, p2);
     // An empty block has every figure 0, as compute_block_row gives it.
-    const block_row row = low == high ? block_row{number, p1, p2} : compute_block_row(index, scales, number, p1, p2);
-    table_values[0].integer = row.number;
-    table_values[2].integer = bound_for_field(row.p1);
-    table_values[4].integer = bound_for_field(row.p2);
-    table_values[6].real = row.p_ave;
-    table_values[8].real = row.std_dev;
-    table_values[10].real = row.d1;
-    table_values[12].real = row.d2;
-    table_values[14].real = row.d_ave;
-    table_values[16].integer = row.n;
-    write_record(st.table, table_row,
-                 std::span<const record_value>(table_values.data(),
-                                               table_figures + static_cast<std::size_t>(std::min(row.file_stars, 20))));
-    screen_values[0].integer = row.number;
-    screen_values[1].real = row.p_ave;
-    screen_values[2].integer = row.n;
-    write_record(st.screen, screen_row,
-                 std::span<const record_value>(screen_values.data(),
-                                               screen_figures + static_cast<std::size_t>(std::min(row.screen_stars, 30))));
+    const block_row row =
+        members.low == members.high ? block_row{number, p1, p2} : compute_block_row(index, scales, number, p1, p2, members);
+    table_values[0] = row.number;
+    table_values[1] = bound_for_field(row.p1);
+    table_values[2] = bound_for_field(row.p2);
+    table_values[3] = row.p_ave;
+    table_values[4] = row.std_dev;
+    table_values[5] = row.d1;
+    table_values[6] = row.d2;
+    table_values[7] = row.d_ave;
+    table_values[8] = row.n;
+    write_row(st.table, table_layout,
+              std::span<const record_value>(table_values.data(),
+                                            table_figures + static_cast<std::size_t>(std::min(row.file_stars, 20))));
+    screen_values[0] = row.number;
+    screen_values[1] = row.p_ave;
+    screen_values[2] = row.n;
+    write_row(st.screen, screen_layout,
+              std::span<const record_value>(screen_values.data(),
+                                            screen_figures + static_cast<std::size_t>(std::min(row.screen_stars, 30))));
   });
 
   write_record(st.screen, hints);

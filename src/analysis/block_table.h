@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "dialogue/run_state.h"
+#include "run/run_state.h"
 
 namespace scoredist {
 
@@ -60,8 +60,18 @@ void for_each_block(float range_low, float block_width, std::int32_t block_count
 // The first pass: the largest head count and the star scales it gives.
 star_scales compute_star_scales(const score_index& index, float range_low, float block_width, std::int32_t block_count);
 
+// A block's members: positions `low` to `high` (exclusive) in the index's sorted order.
+struct member_range {
+  std::size_t low = 0;
+  std::size_t high = 0;
+};
+
+// The members of [p1, p2); empty when p1 < p2 fails (including a NaN bound).
+member_range find_members(const score_index& index, float p1, float p2);
+
 // Every figure of one block, from its members visited in data order.
-block_row compute_block_row(score_index& index, const star_scales& scales, std::int32_t number, float p1, float p2);
+block_row compute_block_row(score_index& index, const star_scales& scales, std::int32_t number, float p1, float p2,
+                            member_range members);
 
 // Writes the block table and its notes to the table file, and the mini map and its
 // hints to the screen.

@@ -1,8 +1,9 @@
 #include "analysis/range_and_blocks.h"
 
-#include <cmath>
+#include <optional>
 
-#include "dialogue/keyboard.h"
+#include "run/keyboard.h"
+#include "textio/numeric.h"
 #include "textio/record_writer.h"
 
 namespace scoredist {
@@ -12,12 +13,6 @@ float default_range_high(float score_max) {
     if (score_max <= high) return high;
   }
   return 500.0f;
-}
-
-std::optional<std::int32_t> truncate_to_int32(float value) {
-  // -2^31 and 2^31 are exact in single precision; NaN fails both tests.
-  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return std::nullopt;
-  return static_cast<std::int32_t>(value);
 }
 
 std::int32_t block_count_from_answer(const answer_split& answer) {

@@ -2,9 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
-#include "dialogue/run_state.h"
+#include "run/run_state.h"
 #include "textio/answer_parser.h"
 
 namespace scoredist {
@@ -15,10 +14,6 @@ float default_range_high(float score_max);
 // The block count for a parsed answer: its first value truncated toward zero, or 10
 // when that is 2 or less, not a number or outside the 32-bit range.
 std::int32_t block_count_from_answer(const answer_split& answer);
-
-// Truncates toward zero; empty when the value is NaN or its truncation lies outside
-// the 32-bit range.
-std::optional<std::int32_t> truncate_to_int32(float value);
 
 // (high - low) / count, each step rounded to single precision.
 float compute_block_width(float low, float high, std::int32_t count);

@@ -4,9 +4,10 @@
 #include <functional>
 #include <limits>
 
-#include "analysis/range_and_blocks.h"
 #include "analysis/summary_statistics.h"
+#include "textio/numeric.h"
 #include "textio/record_writer.h"
+#include "textio/row_layout.h"
 
 namespace scoredist {
 namespace {
@@ -66,20 +67,23 @@ void write_score_histogram(run_state& st) {
   write_record(st.table, header, {chart.largest_score_count, chart.chart_scale, st.score_count});
   write_record(st.table, rule);
 
-  std::vector<record_value> values;
-  values.reserve(bar_width + 4);
+  // Each row's values in column order: the score, the 60 bar characters, the count,
+  // the deviation value and the running total.
+  constexpr std::size_t bar_start = 1;
+  constexpr auto bar_length = static_cast<std::size_t>(bar_width);
+  constexpr std::size_t after_bar = bar_start + bar_length;
+  std::vector<record_value> values(after_bar + 3, record_value(" "));
+  row_layout layout = lay_out_row(row_line);
   std::int32_t running_total = 0;
   for (const chart_row& row : chart.rows) {
-    const std::int32_t stars = chart_stars(row.count, chart.chart_scale);
+    const auto stars = static_cast<std::size_t>(chart_stars(row.count, chart.chart_scale));
     running_total += row.count;
-    values.clear();
-    values.push_back(row.score);
-    values.insert(values.end(), static_cast<std::size_t>(stars), record_value("*"));
-    values.insert(values.end(), static_cast<std::size_t>(bar_width - stars), record_value(" "));
-    values.push_back(row.count);
-    values.push_back(deviation_value(static_cast<float>(row.score), st.score_mean, st.score_sd));
-    values.push_back(running_total);
-    write_record(st.table, row_line, values);
+    values[0] = row.score;
+    for (std::size_t i = 0; i < bar_length; ++i) values[bar_start + i] = record_value(i < stars ? "*" : " ");
+    values[after_bar] = row.count;
+    values[after_bar + 1] = deviation_value(static_cast<float>(row.score), st.score_mean, st.score_sd);
+    values[after_bar + 2] = running_total;
+    write_row(st.table, layout, values);
   }
   write_record(st.table, rule);
 }

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "dialogue/run_state.h"
+#include "run/run_state.h"
 
 namespace scoredist {
 

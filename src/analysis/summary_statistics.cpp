@@ -58,15 +58,14 @@ void write_summary(run_state& st) {
       record({spaces(10), text("標準偏差>"), fixed_field(8, 2)}),
   };
   static const field_list table_lines[] = {
-      record({text("最 高 点："), one_char(), fixed_field(5, 1)}),
-      record({text("最 低 点："), one_char(), fixed_field(5, 1)}),
-      record({text("平 均 点："), one_char(), fixed_field(6, 2)}),
-      record({text("標準偏差："), one_char(), fixed_field(6, 2)}),
+      record({text("最 高 点："), text(tab_separator), fixed_field(5, 1)}),
+      record({text("最 低 点："), text(tab_separator), fixed_field(5, 1)}),
+      record({text("平 均 点："), text(tab_separator), fixed_field(6, 2)}),
+      record({text("標準偏差："), text(tab_separator), fixed_field(6, 2)}),
   };
   const float figures[] = {st.score_max, st.score_min, st.score_mean, st.score_sd};
   for (std::size_t i = 0; i < 4; ++i) write_record(st.screen, screen_lines[i], {figures[i]});
-  const std::string_view tab(&st.tab_separator, 1);
-  for (std::size_t i = 0; i < 4; ++i) write_record(st.table, table_lines[i], {tab, figures[i]});
+  for (std::size_t i = 0; i < 4; ++i) write_record(st.table, table_lines[i], {figures[i]});
 }
 
 void fill_deviation_values(run_state& st) {

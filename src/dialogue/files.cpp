@@ -1,107 +1,93 @@
 #include "dialogue/files.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "dialogue/file_names.h"
-#include "dialogue/stops.h"
+#include "textio/stops.h"
 
 namespace scoredist {
 namespace {
 
-// A name holding a NUL byte cannot reach the operating system whole; it would open
-// some other file, so it is treated as a name that does not exist.
-bool has_nul(const std::string& name) { return name.find('\0') != std::string::npos; }
+using platform::open_status;
 
-[[noreturn]] void open_failed(std::string_view step, std::string_view stream, const std::string& name, int error_number) {
+// The reason a file could not be opened. "does not exist" is the data file's own
+// text; a table file whose path leads nowhere gets the system's text like any other
+// failure.
+[[noreturn]] void open_failed(std::string_view step, std::string_view stream, const std::string& name,
+                              const platform::open_result& failed, bool is_data_file) {
   const std::string quoted = "'" + name + "'";
-  switch (error_number) {
-    case ENOENT:
-      fatal_stop(step, stream, "File " + quoted + " does not exist");
-    case EACCES:
-    case EPERM:
+  switch (failed.status) {
+    case open_status::missing:
+      if (is_data_file) fatal_stop(step, stream, "File " + quoted + " does not exist");
+      break;
+    case open_status::access_denied:
       fatal_stop(step, stream, "Permission denied trying to open file " + quoted);
-    case EISDIR:
+    case open_status::is_directory:
       fatal_stop(step, stream, quoted + " is a directory");
-    default:
-      fatal_stop_errno(step, stream, error_number);
+    case open_status::opened:
+    case open_status::read_only_file_system:
+    case open_status::other:
+      break;
   }
-}
-
-int open_retrying(const char* name, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(name, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  fatal_stop_os(step, stream, failed.error);
 }
 
 }  // namespace
 
 void open_data_file(run_state& st) {
   const std::string name = name_for_open(st.data_file_name);
-  constexpr std::string_view step = "opening the data file";
-  const std::string stream = "data file '" + name + "'";
-  if (has_nul(name)) open_failed(step, stream, name, ENOENT);
-  const int fd = open_retrying(name.c_str(), O_RDONLY);
-  if (fd < 0) open_failed(step, stream, name, errno);
-  struct stat st_data {};
-  if (fstat(fd, &st_data) == 0 && S_ISDIR(st_data.st_mode)) {
-    ::close(fd);
-    open_failed(step, stream, name, EISDIR);
+  const platform::open_result opened = platform::open_for_reading(name);
+  if (opened.status != open_status::opened) {
+    open_failed("opening the data file", "data file '" + name + "'", name, opened, true);
   }
-  st.data_fd = fd;
+  st.data_file = opened.handle;
+}
+
+void close_data_file(run_state& st) {
+  if (st.data_file == platform::no_file) return;
+  // Nothing was written to it, so closing it cannot lose anything.
+  (void)platform::close_file(st.data_file);
+  st.data_file = platform::no_file;
 }
 
 void open_table_file(run_state& st) {
   const std::string& name = st.table_file_name;
   constexpr std::string_view step = "opening the table file";
   const std::string stream = "table file '" + name + "'";
-  if (has_nul(name)) open_failed(step, stream, name, ENOENT);
   bool read_only = false;
-  int fd = open_retrying(name.c_str(), O_WRONLY | O_CREAT, 0666);
-  if (fd < 0) {
-    const int error_number = errno;
+  platform::open_result opened = platform::open_for_writing(name);
+  if (opened.status == open_status::access_denied || opened.status == open_status::read_only_file_system) {
     // An existing file that may only be read is opened for reading; the first line
     // written to it then stops the run with its contents untouched.
-    if (error_number == EACCES || error_number == EPERM || error_number == EROFS) {
-      fd = open_retrying(name.c_str(), O_RDONLY);
-      read_only = fd >= 0;
+    const platform::open_result for_reading = platform::open_for_reading(name);
+    if (for_reading.status == open_status::opened) {
+      opened = for_reading;
+      read_only = true;
     }
-    if (fd < 0) open_failed(step, stream, name, error_number);
   }
-  struct stat st_table {};
-  struct stat st_data {};
-  if (fstat(fd, &st_table) == 0 && fstat(st.data_fd, &st_data) == 0 && st_table.st_dev == st_data.st_dev &&
-      st_table.st_ino == st_data.st_ino) {
-    ::close(fd);
+  if (opened.status != open_status::opened) open_failed(step, stream, name, opened, false);
+  if (platform::same_file(opened.handle, st.data_file)) {
+    (void)platform::close_file(opened.handle);
     fatal_stop(step, stream, "File already opened in another unit");
   }
-  st.table_fd = fd;
-  st.table = make_table(fd, name, read_only);
+  st.table = make_table(opened.handle, name, read_only);
   st.table_open = true;
 }
 
 void cut_table_file(run_state& st) {
   destination_flush(st.table);
-  struct stat st_table {};
-  if (fstat(st.table_fd, &st_table) != 0 || !S_ISREG(st_table.st_mode)) return;  // only a regular file can be cut
-  if (::ftruncate(st.table_fd, static_cast<off_t>(st.table.written)) != 0) {
-    fatal_stop_errno("cutting the table file after its first line", st.table.label, errno);
-  }
+  if (!platform::is_regular_file(st.table.file)) return;  // only a regular file can be cut
+  const platform::os_error error = platform::cut_file(st.table.file, st.table.written);
+  if (error != 0) fatal_stop_os("cutting the table file after its first line", st.table.label, error);
 }
 
 void close_table_file(run_state& st) {
   if (!st.table_open) return;
   destination_flush(st.table);
   st.table_open = false;
-  if (::close(st.table_fd) != 0 && errno != EINTR) {
-    fatal_stop_errno("closing the table file", st.table.label, errno);
-  }
-  st.table_fd = -1;
+  const platform::os_error error = platform::close_file(st.table.file);
+  st.table.file = platform::no_file;
+  if (error != 0) fatal_stop_os("closing the table file", st.table.label, error);
 }
 
 }  // namespace scoredist

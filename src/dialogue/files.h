@@ -1,12 +1,15 @@
-// Opening the data file and the table file.
+// Opening and closing the data file and the table file.
 #pragma once
 
-#include "dialogue/run_state.h"
+#include "run/run_state.h"
 
 namespace scoredist {
 
 // Opens the data file for reading; a failure is a fatal stop.
 void open_data_file(run_state& st);
+
+// Closes the data file once its scores are read.
+void close_data_file(run_state& st);
 
 // Opens or creates the table file without cutting it yet. An existing file that may
 // only be read is opened for reading, and the first write to it stops the run. The

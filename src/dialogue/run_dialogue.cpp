@@ -1,10 +1,7 @@
 #include "dialogue/run_dialogue.h"
 
-#include <cerrno>
-#include <csignal>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "analysis/block_table.h"
 #include "analysis/range_and_blocks.h"
@@ -12,11 +9,12 @@
 #include "analysis/summary_statistics.h"
 #include "dialogue/file_names.h"
 #include "dialogue/files.h"
-#include "dialogue/keyboard.h"
-#include "dialogue/run_state.h"
-#include "dialogue/stops.h"
+#include "platform/platform.h"
+#include "reading/score_reading.h"
+#include "run/keyboard.h"
+#include "run/run_state.h"
 #include "textio/record_writer.h"
-#include "textio/score_reader.h"
+#include "textio/stops.h"
 
 namespace scoredist {
 namespace {
@@ -91,6 +89,7 @@ void run_phases(run_state& st) {
   open_files(st);
 
   read_scores(st);
+  close_data_file(st);
   write_counts(st);
   summarize_scores(st);
   write_summary(st);
@@ -106,20 +105,12 @@ void run_phases(run_state& st) {
   destination_flush(st.screen);
 }
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // standard error itself is gone: nothing more can be said
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // Ends a stopped run: every table-file line written so far goes to the file, and
 // the screen gets what it still had pending. A failure there is reported too.
 int finish_stopped_run(run_state& st, const run_io& io, run_stop stop) {
   for (;;) {
-    write_all(io.errors, stop.report);
+    // When standard error itself is gone, nothing more can be said.
+    (void)platform::write_all(io.errors, stop.report.data(), stop.report.size());
     try {
       close_table_file(st);
       destination_flush(st.screen);
@@ -133,10 +124,8 @@ int finish_stopped_run(run_state& st, const run_io& io, run_stop stop) {
 }  // namespace
 
 int run_dialogue(const run_io& io) {
-  // A closed pipe on the screen must be a reported failure, not a silent death.
-  std::signal(SIGPIPE, SIG_IGN);
+  platform::begin_run();
   auto st = std::make_unique<run_state>();
-  st->tab_separator = '\t';
   st->keyboard = make_line_reader(io.keyboard);
   st->screen = make_screen(io.screen);
   int status = 0;
@@ -145,7 +134,8 @@ int run_dialogue(const run_io& io) {
   } catch (run_stop& stop) {
     status = finish_stopped_run(*st, io, std::move(stop));
   }
-  if (st->data_fd >= 0) ::close(st->data_fd);
+  close_data_file(*st);
+  platform::end_run();
   return status;
 }
 

@@ -1,13 +1,15 @@
 // The whole run, from the banner to the final wait.
 #pragma once
 
+#include "platform/platform.h"
+
 namespace scoredist {
 
 // The streams a run talks to.
 struct run_io {
-  int keyboard = 0;
-  int screen = 1;
-  int errors = 2;
+  platform::file_handle keyboard = platform::standard_input();
+  platform::file_handle screen = platform::standard_output();
+  platform::file_handle errors = platform::standard_error();
 };
 
 // Runs the dialogue on the given streams and returns the exit status: 0 at the normal

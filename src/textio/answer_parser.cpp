@@ -1,7 +1,5 @@
 #include "textio/answer_parser.h"
 
-#include "dialogue/keyboard.h"
-
 namespace scoredist {
 namespace {
 
@@ -20,13 +18,6 @@ float power_of_ten(std::int32_t n) {
 }
 
 }  // namespace
-
-std::string read_answer_line(run_state& st, std::string_view step) {
-  std::string line;
-  read_keyboard_answer(st, answer_line_length, line, step);
-  line.resize(answer_line_length, ' ');
-  return line;
-}
 
 answer_split alan(std::string_view answer_line) {
   answer_split result;

@@ -1,9 +1,7 @@
 #include "textio/byte_source.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <unistd.h>
 
 namespace scoredist {
 
@@ -15,9 +13,9 @@ byte_source make_memory_source(std::string_view bytes) {
   return src;
 }
 
-byte_source make_file_source(int fd, std::size_t capacity) {
+byte_source make_file_source(platform::file_handle file, std::size_t capacity) {
   byte_source src;
-  src.fd = fd;
+  src.file = file;
   src.capacity = capacity < 2 ? 2 : capacity;
   // The kernel copies a file into a buffer that does not start on a 32-byte boundary
   // at a third of its speed, and malloc places large blocks 16 bytes past a page start.
@@ -36,17 +34,14 @@ bool refill(byte_source& src) {
   if (kept != 0 && src.pos != base) std::memmove(base, src.pos, kept);
   src.pos = base;
   src.end = base + kept;
-  for (;;) {
-    const ssize_t n = ::read(src.fd, base + kept, src.capacity - kept);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) src.read_error = errno;
-      src.exhausted = true;
-      return false;
-    }
-    src.end += n;
-    return true;
+  const platform::read_result got = platform::read_some(src.file, base + kept, src.capacity - kept);
+  if (got.count == 0) {
+    src.read_error = got.error;
+    src.exhausted = true;
+    return false;
   }
+  src.end += got.count;
+  return true;
 }
 
 void skip_line(byte_source& src) {

@@ -7,24 +7,26 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace scoredist {
 
 struct byte_source {
-  int fd = -1;                             // -1: the bytes are all in memory
+  platform::file_handle file = platform::no_file;  // no_file: the bytes are all in memory
   std::unique_ptr<unsigned char[]> storage;
   unsigned char* buffer = nullptr;         // the start of storage on a 64-byte boundary
   std::size_t capacity = 0;
   const unsigned char* pos = nullptr;
   const unsigned char* end = nullptr;
-  bool exhausted = false;                  // no more bytes to read from fd
-  int read_error = 0;                      // errno of a failed read, 0 if none
+  bool exhausted = false;                  // no more bytes to read from the file
+  platform::os_error read_error = 0;       // the error of a failed read, 0 if none
 };
 
 // A source over bytes held in memory; they must outlive the source.
 byte_source make_memory_source(std::string_view bytes);
 
-// A source that reads `fd` through a buffer of `capacity` bytes.
-byte_source make_file_source(int fd, std::size_t capacity = 1 << 20);
+// A source that reads `file` through a buffer of `capacity` bytes.
+byte_source make_file_source(platform::file_handle file, std::size_t capacity = 1 << 20);
 
 // Reads more bytes, keeping the unread ones; returns false when none came.
 bool refill(byte_source& src);

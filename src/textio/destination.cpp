@@ -1,36 +1,33 @@
 #include "textio/destination.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "dialogue/stops.h"
+#include "textio/stops.h"
 
 namespace scoredist {
 namespace {
 constexpr std::size_t buffer_limit = 256 * 1024;
 }
 
-destination make_screen(int fd) {
+destination make_screen(platform::file_handle file) {
   destination screen;
-  screen.fd = fd;
-  struct stat st {};
-  screen.flush_each_record = !(fstat(fd, &st) == 0 && S_ISREG(st.st_mode));
+  screen.file = file;
+  screen.flush_each_record = !platform::is_regular_file(file);
   screen.label = "standard output";
   return screen;
 }
 
-destination make_table(int fd, std::string_view name, bool read_only) {
+destination make_table(platform::file_handle file, std::string_view name, bool read_only) {
   destination table;
-  table.fd = fd;
+  table.file = file;
   table.read_only = read_only;
   table.label = "table file '";
   table.label.append(name);
   table.label.push_back('\'');
   return table;
 }
+
+destination make_memory_destination() { return destination{}; }
 
 char* destination_reserve(destination& to, std::size_t room) {
   if (to.read_only) fatal_stop("writing the first line of the table file", to.label, "Cannot write to file opened for READ");
@@ -44,20 +41,13 @@ void destination_commit(destination& to, const char* end) {
 }
 
 void destination_flush(destination& to) {
-  std::size_t done = 0;
-  while (done < to.used) {
-    const ssize_t n = ::write(to.fd, to.buffer.data() + done, to.used - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error_number = errno;
-      // What could not be written is gone; keep nothing that would be retried.
-      to.used = 0;
-      fatal_stop_errno("writing", to.label, error_number);
-    }
-    done += static_cast<std::size_t>(n);
-    to.written += static_cast<std::size_t>(n);
-  }
+  if (to.used == 0) return;
+  const platform::os_error error = platform::write_all(to.file, to.buffer.data(), to.used);
+  // What could not be written is gone; keep nothing that would be retried.
+  const std::size_t handed = to.used;
   to.used = 0;
+  if (error != 0) fatal_stop_os("writing", to.label, error);
+  to.written += handed;
 }
 
 }  // namespace scoredist

@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace scoredist {
 
 struct destination {
-  int fd = -1;
+  platform::file_handle file = platform::no_file;
   std::string buffer;              // bytes 0 to `used` are not yet handed to the operating system;
   std::size_t used = 0;            // the rest is room, kept so no record pays for clearing it
   bool flush_each_record = false;  // a terminal or a pipe: every line shows at once
@@ -17,10 +19,13 @@ struct destination {
 };
 
 // The screen: flushed after every record unless standard output is a regular file.
-destination make_screen(int fd);
+destination make_screen(platform::file_handle file);
 
-// A table file opened on `fd`; buffered.
-destination make_table(int fd, std::string_view name, bool read_only);
+// A table file opened as `file`; buffered.
+destination make_table(platform::file_handle file, std::string_view name, bool read_only);
+
+// A destination that keeps everything in its buffer and is never flushed, for tests.
+destination make_memory_destination();
 
 // Returns where a record of at most `room` bytes is to be rendered; a read-only table
 // file stops the run here.

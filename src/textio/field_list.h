@@ -29,36 +29,14 @@ struct field_item {
   std::vector<field_item> inner{};   // repeat
 };
 
-// Where one value lands in a record whose fields all have a fixed width.
-struct value_slot {
-  std::uint32_t offset = 0;
-  item_kind kind;
-  std::uint8_t width = 0;
-  std::uint8_t decimals = 0;
-};
-
 struct field_list {
   std::vector<field_item> items;  // repeat groups already written out, so the walk is flat
   bool no_line_end = false;       // a prompt: the line stays open
   std::size_t most_bytes = 0;     // no record of this list is longer, whole-text values aside
-  bool has_whole_text = false;
-
-  // Without whole-text fields every value has a fixed place: `layout` is the record with
-  // blanks in the values' places, `slots` the places, and cut[k] the length of a record
-  // given k values (blanks pending where the walk stops are not part of it).
-  std::string layout;
-  std::vector<value_slot> slots;
-  std::vector<std::size_t> cut;
-
-  // The layout with every place as it was last filled, and what each place holds, so
-  // that a value equal to the one before it in the same place costs no rendering. A
-  // table of a million rows repeats most of its figures from row to row.
-  mutable std::string last_bytes;
-  mutable std::vector<std::uint64_t> last_value;  // the bits of the value, or no_value
 };
 
-// What a place holds before it was ever filled: no 32-bit value has these bits.
-constexpr std::uint64_t no_value = ~std::uint64_t{0};
+// The byte written between the fields of a table-file line.
+constexpr std::string_view tab_separator = "\t";
 
 inline field_item text(std::string_view bytes) { return {item_kind::text, 0, 0, 0, bytes, {}}; }
 inline field_item spaces(int n) { return {item_kind::spaces, n, 0, 0, {}, {}}; }

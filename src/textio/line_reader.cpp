@@ -1,24 +1,20 @@
 #include "textio/line_reader.h"
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace scoredist {
 namespace {
 
 // Returns the next byte without taking it, or -1 at the end of input.
 int peek(line_reader& in) {
-  while (in.pos == in.end) {
+  if (in.pos == in.end) {
     if (in.at_end) return -1;
-    const ssize_t n = ::read(in.fd, in.buffer, sizeof in.buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) in.read_error = errno;
+    const platform::read_result got = platform::read_keyboard(in.file, in.buffer, sizeof in.buffer);
+    if (got.count == 0) {
+      in.read_error = got.error;
       in.at_end = true;
       return -1;
     }
     in.pos = 0;
-    in.end = static_cast<std::size_t>(n);
+    in.end = got.count;
   }
   return static_cast<unsigned char>(in.buffer[in.pos]);
 }
@@ -32,9 +28,9 @@ void settle_line_end(line_reader& in) {
 
 }  // namespace
 
-line_reader make_line_reader(int fd) {
+line_reader make_line_reader(platform::file_handle file) {
   line_reader in;
-  in.fd = fd;
+  in.file = file;
   return in;
 }
 

@@ -4,19 +4,21 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace scoredist {
 
 struct line_reader {
-  int fd = 0;
+  platform::file_handle file = platform::no_file;
   char buffer[4096];
   std::size_t pos = 0;
   std::size_t end = 0;
   bool at_end = false;      // the input has ended; it stays ended
   bool skip_lf = false;     // the last line ended in CR: an LF right after it belongs to that line end
-  int read_error = 0;       // errno of a failed read, 0 if none
+  platform::os_error read_error = 0;  // the error of a failed read, 0 if none
 };
 
-line_reader make_line_reader(int fd);
+line_reader make_line_reader(platform::file_handle file);
 
 // Reads one answer line. The line ends at LF, CR or CR LF; the first `keep` bytes
 // are put in `line` and the rest is read and dropped. Returns false when the input

@@ -9,25 +9,16 @@
 namespace scoredist {
 namespace {
 
-// Fills the first 16 bytes at `out` with `byte`. A field is at most 11 bytes and every
-// caller leaves field_slack bytes of room after it, so one fixed-size store does for any
-// field without a loop or a call.
-void fill16(char* out, char byte) {
-  char bytes[16];
-  for (char& c : bytes) c = byte;
-  std::memcpy(out, bytes, sizeof bytes);
-}
-
 // Writes the body [start, end) right-aligned in `width` bytes at `out`, or asterisks
 // when it is longer than the field.
 char* put_aligned(char* out, const char* start, const char* end, int width) {
   const auto w = static_cast<std::size_t>(width);
   const auto length = static_cast<std::size_t>(end - start);
   if (length > w) {
-    fill16(out, '*');
+    std::memset(out, '*', w);
   } else {
-    fill16(out, ' ');
-    for (std::size_t i = 0; i < length; ++i) out[w - length + i] = start[i];
+    std::memset(out, ' ', w - length);
+    std::memcpy(out + (w - length), start, length);
   }
   return out + w;
 }
@@ -38,8 +29,14 @@ char* put_aligned(char* out, std::string_view body, int width) {
 
 // The fill of a field whose value is too wide for it.
 char* put_stars(char* out, int width) {
-  fill16(out, '*');
+  std::memset(out, '*', static_cast<std::size_t>(width));
   return out + width;
+}
+
+// Fills the field's bytes left of `p` with blanks and returns the field's end.
+char* pad_left(char* out, char* p, char* end) {
+  std::memset(out, ' ', static_cast<std::size_t>(p - out));
+  return end;
 }
 
 constexpr std::uint64_t power_of_ten[] = {1, 10, 100, 1000};
@@ -72,8 +69,7 @@ char* put_integer(char* out, std::int32_t value, int width) {
   char* const end = out + width;
   const bool negative = value < 0;
   std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  // Blanks first, then from the right the digits and the sign.
-  fill16(out, ' ');
+  // From the right the digits and the sign, then blanks up to the field's start.
   // Two digits at a time from a table of 00 to 99.
   static constexpr char pairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -101,7 +97,7 @@ char* put_integer(char* out, std::int32_t value, int width) {
     if (p == out) return put_stars(out, width);
     *--p = '-';
   }
-  return end;
+  return pad_left(out, p, end);
 }
 
 char* put_fixed(char* out, float value, int width, int decimals) {
@@ -125,9 +121,8 @@ char* put_fixed(char* out, float value, int width, int decimals) {
     static constexpr std::string_view zeros[] = {"0.", "-0.", "0.0", "-0.0", "0.00", "-0.00", "0.000", "-0.000"};
     return put_aligned(out, zeros[2 * decimals + (negative ? 1 : 0)], width);
   }
-  // Blanks first, then from the right the decimals, the point, the whole part, the sign.
+  // From the right the decimals, the point, the whole part, the sign, then blanks.
   std::uint64_t scaled = scaled_rounded(magnitude_bits, decimals);
-  fill16(out, ' ');
   char* p = end;
   for (int i = 0; i < decimals; ++i) {
     *--p = static_cast<char>('0' + scaled % 10);
@@ -149,21 +144,19 @@ char* put_fixed(char* out, float value, int width, int decimals) {
     if (p == out) return put_stars(out, width);
     *--p = '-';
   }
-  return end;
+  return pad_left(out, p, end);
 }
 
 void append_integer(std::string& out, std::int32_t value, int width) {
   const std::size_t old = out.size();
-  out.resize(old + static_cast<std::size_t>(width) + field_slack);
-  put_integer(out.data() + old, value, width);
   out.resize(old + static_cast<std::size_t>(width));
+  put_integer(out.data() + old, value, width);
 }
 
 void append_fixed(std::string& out, float value, int width, int decimals) {
   const std::size_t old = out.size();
-  out.resize(old + static_cast<std::size_t>(width) + field_slack);
-  put_fixed(out.data() + old, value, width, decimals);
   out.resize(old + static_cast<std::size_t>(width));
+  put_fixed(out.data() + old, value, width, decimals);
 }
 
 }  // namespace scoredist

@@ -7,16 +7,12 @@
 
 namespace scoredist {
 
-// The put functions may write scratch bytes up to 16 bytes from where the field starts:
-// the caller leaves this much room after any field.
-constexpr std::size_t field_slack = 16;
-
-// Writes `value` right-aligned in exactly `width` bytes at `out`, or `width` asterisks
+// Writes `value` right-aligned in exactly `width` bytes at `out`, and nothing past them, or `width` asterisks
 // when it does not fit, and returns the end. Width 1 to 11.
 char* put_integer(char* out, std::int32_t value, int width);
 
 // Writes `value` with `decimals` digits after the point, right-aligned in exactly
-// `width` bytes at `out`, and returns the end. The exact stored binary value is rounded
+// `width` bytes at `out` and nothing past them, and returns the end. The exact stored binary value is rounded
 // half away from zero; a negative value keeps its minus sign even when it rounds to
 // zero; NaN and infinities have their own texts; anything too wide is `width`
 // asterisks. Width 1 to 9, decimals 0 to 3.

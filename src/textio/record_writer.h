@@ -14,10 +14,6 @@ namespace scoredist {
 // and a line end unless the list is a prompt.
 void render_record(std::string& out, const field_list& list, std::span<const record_value> values);
 
-// The same by the plain walk over the items, which any list can take; render_record
-// gives the same bytes faster where every value has a fixed place. For tests.
-void render_record_by_walk(std::string& out, const field_list& list, std::span<const record_value> values);
-
 // Renders one record and hands it to `to`.
 void write_record(destination& to, const field_list& list, std::span<const record_value> values = {});
 

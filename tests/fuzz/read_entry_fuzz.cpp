@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "textio/score_reader.h"
+#include "textio/entry_reader.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/run_state.h"
+#include "run/run_state.h"
 #include "textio/field_list.h"
 
 namespace scoredist {
@@ -15,6 +15,10 @@ namespace scoredist {
 // Reads one answer line, keeping its first `keep` bytes. The end of input before the
 // first byte of the line is a fatal stop; `step` names the question in the report.
 void read_keyboard_answer(run_state& st, std::size_t keep, std::string& line, std::string_view step);
+
+// Reads one keyboard line and gives its first 80 bytes, filled up with spaces: the
+// answer line that alan splits.
+std::string read_answer_line(run_state& st, std::string_view step);
 
 // Waits for the user to press Return. The end of input before an LF is a fatal stop.
 void wait_for_line(run_state& st, std::string_view step);

@@ -1,9 +1,8 @@
-// Reads the scores of the data file into xp and reports how many there were.
+// Reads one entry of the data file: a number, an empty entry, a rejected one, or the end.
 #pragma once
 
 #include <cstdint>
 
-#include "dialogue/run_state.h"
 #include "textio/byte_source.h"
 
 namespace scoredist {
@@ -17,13 +16,5 @@ enum class entry_outcome : std::uint8_t {
 
 // Reads one entry from `src`; on outcome value, `slot` holds the number.
 entry_outcome read_entry(byte_source& src, float& slot);
-
-// Fills xp from the open data file, counts the rejected entries and closes the
-// file. At the 10000th stored score it makes the capacity stop instead.
-void read_scores(run_state& st);
-
-// Writes the examinee count and, when there were any, the error/absent count to the
-// screen and the table file.
-void write_counts(run_state& st);
 
 }  // namespace scoredist

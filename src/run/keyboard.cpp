@@ -1,13 +1,14 @@
-#include "dialogue/keyboard.h"
+#include "run/keyboard.h"
 
-#include "dialogue/stops.h"
+#include "textio/answer_parser.h"
 #include "textio/record_writer.h"
+#include "textio/stops.h"
 
 namespace scoredist {
 namespace {
 
 [[noreturn]] void input_ended(const run_state& st, std::string_view step) {
-  if (st.keyboard.read_error != 0) fatal_stop_errno(step, "standard input", st.keyboard.read_error);
+  if (st.keyboard.read_error != 0) fatal_stop_os(step, "standard input", st.keyboard.read_error);
   fatal_stop(step, "standard input", "End of file");
 }
 
@@ -26,6 +27,13 @@ void show_prompt(run_state& st, const field_list& question) {
 void read_keyboard_answer(run_state& st, std::size_t keep, std::string& line, std::string_view step) {
   flush_outputs(st);
   if (!read_answer(st.keyboard, keep, line)) input_ended(st, step);
+}
+
+std::string read_answer_line(run_state& st, std::string_view step) {
+  std::string line;
+  read_keyboard_answer(st, answer_line_length, line, step);
+  line.resize(answer_line_length, ' ');
+  return line;
 }
 
 void wait_for_line(run_state& st, std::string_view step) {

@@ -1,4 +1,4 @@
-#include "textio/score_reader.h"
+#include "textio/entry_reader.h"
 
 #include <gtest/gtest.h>
 

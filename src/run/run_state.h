@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
 #include "textio/destination.h"
 #include "textio/line_reader.h"
 
@@ -13,8 +14,6 @@ namespace scoredist {
 constexpr std::int32_t score_capacity = 10000;
 
 struct run_state {
-  char tab_separator = '\t';
-
   // Scores and deviation values use slots 1 to score_count, in data-file order.
   // Every slot starts at 0.0: an empty entry stores 0 by leaving its slot alone.
   std::array<float, score_capacity + 1> xp{};
@@ -36,8 +35,7 @@ struct run_state {
   std::int32_t dot_position = 0;
   std::string table_file_name;
 
-  int data_fd = -1;
-  int table_fd = -1;
+  platform::file_handle data_file = platform::no_file;  // open from its opening until the scores are read
   line_reader keyboard;
   destination screen;
   destination table;

@@ -1,9 +1,12 @@
 // The ways a run ends early: the planned stops (exit status 0) and the fatal stops
-// (exit status 2, with a two-line report for standard error).
+// (exit status 2, with a two-line report for standard error). Every layer above this
+// one stops the run through these, and only the dialogue driver catches them.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "platform/platform.h"
 
 namespace scoredist {
 
@@ -21,8 +24,8 @@ std::string format_fatal_report(std::string_view step, std::string_view stream, 
 // the file or stream concerned, `reason` the reason text.
 [[noreturn]] void fatal_stop(std::string_view step, std::string_view stream, std::string_view reason);
 
-// The same, with the operating system's text for `error_number` as the reason.
-[[noreturn]] void fatal_stop_errno(std::string_view step, std::string_view stream, int error_number);
+// The same, with the operating system's text for `error` as the reason.
+[[noreturn]] void fatal_stop_os(std::string_view step, std::string_view stream, platform::os_error error);
 
 // Ends the run with exit status 0.
 [[noreturn]] void planned_stop();

@@ -1,6 +1,4 @@
-#include "dialogue/stops.h"
-
-#include <cstring>
+#include "textio/stops.h"
 
 namespace scoredist {
 
@@ -19,8 +17,8 @@ void fatal_stop(std::string_view step, std::string_view stream, std::string_view
   throw run_stop{2, format_fatal_report(step, stream, reason)};
 }
 
-void fatal_stop_errno(std::string_view step, std::string_view stream, int error_number) {
-  fatal_stop(step, stream, std::strerror(error_number));
+void fatal_stop_os(std::string_view step, std::string_view stream, platform::os_error error) {
+  fatal_stop(step, stream, platform::error_text(error));
 }
 
 void planned_stop() { throw run_stop{0, {}}; }

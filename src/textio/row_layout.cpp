@@ -1,0 +1,109 @@
+#include "textio/row_layout.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstring>
+
+#include "textio/number_render.h"
+
+namespace scoredist {
+namespace {
+
+// What a place holds before it was ever filled: no 32-bit value has these bits.
+constexpr std::uint64_t never_filled = ~std::uint64_t{0};
+
+// Fills the places whose value differs from the one they hold, then copies the row
+// out up to where the walk would stop. `out` has room for the whole row.
+char* render_row_at(char* out, row_layout& layout, std::span<const record_value> values) {
+  const std::size_t given = std::min(values.size(), layout.slots.size());
+  // Plain pointers: the stores into the bytes must not make the compiler reload them.
+  const value_slot* const slots = layout.slots.data();
+  std::uint64_t* const last = layout.last_bits.data();
+  char* const bytes = layout.bytes.data();
+  const record_value* const v = values.data();
+  for (std::size_t i = 0; i < given; ++i) {
+    const value_slot& slot = slots[i];
+    std::uint64_t key;
+    if (slot.kind == item_kind::one_char) {
+      assert(v[i].type == record_value::kind::text && v[i].bytes.size() == 1);
+      key = v[i].bytes.empty() ? std::uint64_t{' '} : static_cast<unsigned char>(v[i].bytes.front());
+      if (key == last[i]) continue;
+      bytes[slot.offset] = static_cast<char>(key);
+    } else if (slot.kind == item_kind::integer_field) {
+      assert(v[i].type == record_value::kind::integer);
+      key = std::bit_cast<std::uint32_t>(v[i].integer);
+      if (key == last[i]) continue;
+      put_integer(bytes + slot.offset, v[i].integer, slot.width);
+    } else {
+      assert(v[i].type == record_value::kind::real);
+      key = std::bit_cast<std::uint32_t>(v[i].real);
+      if (key == last[i]) continue;
+      put_fixed(bytes + slot.offset, v[i].real, slot.width, slot.decimals);
+    }
+    last[i] = key;
+  }
+  const std::size_t length = layout.cut[given];
+  std::memcpy(out, bytes, length);
+  out += length;
+  if (!layout.no_line_end) *out++ = '\n';
+  return out;
+}
+
+}  // namespace
+
+row_layout lay_out_row(const field_list& list) {
+  row_layout layout;
+  layout.no_line_end = list.no_line_end;
+  // The walk of the record writer with every value there, keeping blanks in each
+  // value's place, noting where each value goes and where a walk that stops there ends.
+  std::size_t pending_blanks = 0;
+  for (const field_item& item : list.items) {
+    switch (item.kind) {
+      case item_kind::text:
+        layout.bytes.append(pending_blanks, ' ');
+        pending_blanks = 0;
+        layout.bytes.append(item.literal);
+        break;
+      case item_kind::spaces:
+        pending_blanks += static_cast<std::size_t>(item.count);
+        break;
+      case item_kind::line_break:
+        pending_blanks = 0;
+        layout.bytes.push_back('\n');
+        break;
+      case item_kind::integer_field:
+      case item_kind::fixed_field:
+      case item_kind::one_char:
+        layout.cut.push_back(layout.bytes.size());
+        layout.bytes.append(pending_blanks, ' ');
+        pending_blanks = 0;
+        layout.slots.push_back({static_cast<std::uint32_t>(layout.bytes.size()), item.kind,
+                                static_cast<std::uint8_t>(item.width), static_cast<std::uint8_t>(item.decimals)});
+        layout.bytes.append(item.kind == item_kind::one_char ? 1u : static_cast<std::size_t>(item.width), ' ');
+        break;
+      case item_kind::whole_text:
+        assert(!"a whole-text field has no fixed place");
+        break;
+      case item_kind::repeat:  // written out when the list was built
+        break;
+    }
+  }
+  layout.cut.push_back(layout.bytes.size());
+  layout.last_bits.assign(layout.slots.size(), never_filled);
+  return layout;
+}
+
+void render_row(std::string& out, row_layout& layout, std::span<const record_value> values) {
+  const std::size_t old = out.size();
+  out.resize(old + layout.bytes.size() + 1);
+  char* end = render_row_at(out.data() + old, layout, values);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+void write_row(destination& to, row_layout& layout, std::span<const record_value> values) {
+  char* start = destination_reserve(to, layout.bytes.size() + 1);
+  destination_commit(to, render_row_at(start, layout, values));
+}
+
+}  // namespace scoredist
