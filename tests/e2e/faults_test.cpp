@@ -157,6 +157,14 @@ TEST(FaultOpen, StopsBeforeAnyFileChanges) {
        "a.csv", "File already opened in another unit", ""},
       {"data file is a table file of an earlier run", [](const scratch_dir& d) { with_scores(d, "scores.tbl.txt"); },
        "scores.tbl.txt", "File already opened in another unit", ""},
+      // "does not exist" is the data file's text; a table file that cannot be made is
+      // any other failure to open, with the system's own text.
+      {"table file is a symbolic link into a missing folder",
+       [](const scratch_dir& d) {
+         with_scores(d, "scores.csv");
+         fs::create_symlink("gone/scores.tbl.txt", d / "scores.tbl.txt");
+       },
+       "scores.csv", "No such file or directory", ""},
   };
   for (const open_case& c : cases) check_open_stop(c, {});
 }
