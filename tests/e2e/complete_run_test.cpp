@@ -270,38 +270,32 @@ TEST(CompleteRun, BlockTableMiniMapAndChart) {
   for (const run_case& c : cases) {
     SCOPED_TRACE(c.name);
     scratch_dir dir;
-    dir.write("scores.csv", c.data);
-    const run_result r =
-        run_scoredist(dir, std::string("scores.csv\n") + c.range_answer + "\n" + c.block_answer + "\n\n");
-    EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(r.errors, "");
+    const run_result r = run_to_end(dir, "scores.csv", c.data, std::string("scores.csv\n") + c.range_answer + "\n" + c.block_answer + "\n\n");
     const std::string table = dir.read("scores.tbl.txt");
 
     const std::string heading = " 各ブロックごとの得点分布     [ブロック数 =" +
                                 std::string(c.blocks < 10 ? "   " : "  ") + std::to_string(c.blocks) + "]\n";
-    EXPECT_EQ(between(table, " 各ブロックごとの得点分布", "\n\n ○"), heading + table_header + "\n" + join(c.table_rows));
-    EXPECT_EQ(between(r.screen, "   おおよその分布", first_hint),
+    EXPECT_SAME_TEXT(between(table, " 各ブロックごとの得点分布", "\n\n ○"), heading + table_header + "\n" + join(c.table_rows));
+    EXPECT_SAME_TEXT(between(r.screen, "   おおよその分布", first_hint),
               "   おおよその分布   (* =" + std::string(c.per_star) + " 人)\n" + map_columns + "\n" + join(c.screen_rows));
 
     if (!c.chart.empty()) {
       const std::string tail = "\n\n" + std::string(72, '-') + "\n\n\n" + join(c.chart) + "\n";
       ASSERT_GE(table.size(), tail.size());
-      EXPECT_EQ(table.substr(table.size() - tail.size()), tail) << "the chart closes the table file";
+      EXPECT_SAME_TEXT(table.substr(table.size() - tail.size()), tail) << "the chart closes the table file";
     }
     for (const std::string& piece : c.screen_has) EXPECT_NE(r.screen.find(piece), std::string::npos) << piece;
     for (const std::string& piece : c.table_has) EXPECT_NE(table.find(piece), std::string::npos) << piece;
   }
 }
 
-// The whole screen and the whole table file of one run, typed from the rules.
+// The whole screen and the whole table file of one run on five scores, each line
+// worked out by hand: the figures are those of the worked example in the statistics tests.
 TEST(CompleteRun, FiveScoresGoldenTranscript) {
   scratch_dir dir;
-  dir.write("five_scores.csv", "55\n72\n38\n90\n61\n");
-  const run_result r = run_scoredist(dir, "five_scores.csv\n\n10\n\n");
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.errors, "");
-  EXPECT_EQ(r.screen, read_file(here / "golden" / "five_scores.screen"));
-  EXPECT_EQ(dir.read("five_scores.tbl.txt"), read_file(here / "golden" / "five_scores.table"));
+  const run_result r = run_to_end(dir, "five_scores.csv", "55\n72\n38\n90\n61\n", "five_scores.csv\n\n10\n\n");
+  EXPECT_SAME_TEXT(r.screen, read_file(here / "golden" / "five_scores.screen"));
+  EXPECT_SAME_TEXT(dir.read("five_scores.tbl.txt"), read_file(here / "golden" / "five_scores.table"));
 }
 
 }  // namespace

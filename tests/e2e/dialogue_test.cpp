@@ -88,14 +88,13 @@ mode_t current_umask() {
 
 TEST(Dialogue, ACompleteRunOpensAndClosesAsTheDriverWritesIt) {
   scratch_dir dir;
-  dir.write("scores.csv", scores);
-  const run_result r = run_scoredist(dir, keyboard_for("scores.csv"));
+  const run_result r = run_to_end(dir, "scores.csv", scores, keyboard_for("scores.csv"));
   const std::string table = dir.read("scores.tbl.txt");
   expect_complete_run(r, table, "scores.tbl.txt");
   EXPECT_EQ(r.screen.find('\r'), std::string::npos) << "no carriage return is written";
   EXPECT_EQ(table.find('\r'), std::string::npos);
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"scores.csv", "scores.tbl.txt"}));
-  EXPECT_EQ(dir.read("scores.csv"), scores) << "the data file is never changed";
+  EXPECT_SAME_TEXT(dir.read("scores.csv"), scores) << "the data file is never changed";
 
   struct stat st {};
   ASSERT_EQ(::stat((dir / "scores.tbl.txt").c_str(), &st), 0);
@@ -132,8 +131,7 @@ TEST(Dialogue, TheTableFileIsNamedUpToTheFirstDot) {
     SCOPED_TRACE(r.name);
     scratch_dir dir;
     if (*r.folder != '\0') fs::create_directory(dir / r.folder);
-    dir.write(r.data_path, scores);
-    const run_result result = run_scoredist(dir, r.keyboard);
+    const run_result result = run_to_end(dir, r.data_path, scores, r.keyboard);
     ASSERT_TRUE(dir.exists(r.table_name));
     expect_complete_run(result, dir.read(r.table_name), r.table_name);
     EXPECT_EQ(entries(dir), r.top_level);
@@ -145,7 +143,7 @@ TEST(Dialogue, ALeadingBlankIsPartOfTheName) {
   dir.write("scores.csv", scores);
   const run_result r = run_scoredist(dir, keyboard_for(" scores.csv"));
   expect_fatal(r, "File ' scores.csv' does not exist");
-  EXPECT_EQ(r.screen, banner_and_prompt());
+  EXPECT_SAME_TEXT(r.screen, banner_and_prompt());
   EXPECT_EQ(entries(dir), std::vector<std::string>{"scores.csv"});
 }
 
@@ -173,8 +171,8 @@ TEST(Dialogue, KeyboardLinesAreReadOneWholeLineAtATime) {
     const finished_run f = reference_run(r.keyboard);
     EXPECT_EQ(f.result.exit_status, 0);
     EXPECT_EQ(f.result.errors, "");
-    EXPECT_EQ(f.result.screen, ref.result.screen);
-    EXPECT_EQ(f.table, ref.table);
+    EXPECT_SAME_TEXT(f.result.screen, ref.result.screen);
+    EXPECT_SAME_TEXT(f.table, ref.table);
   }
 }
 
@@ -189,7 +187,7 @@ TEST(Dialogue, ADotBeyondByte256IsNotSeen) {
     const run_result r = run_scoredist(dir, typed + "bye\n");
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.errors, "");
-    EXPECT_EQ(r.screen, banner_and_prompt() + no_dot_lines);
+    EXPECT_SAME_TEXT(r.screen, banner_and_prompt() + no_dot_lines);
     EXPECT_TRUE(fs::is_empty(dir.path));
   }
   {
@@ -197,7 +195,7 @@ TEST(Dialogue, ADotBeyondByte256IsNotSeen) {
     scratch_dir dir;
     const run_result r = run_scoredist(dir, typed);
     expect_fatal(r, "End of file");
-    EXPECT_EQ(r.screen, banner_and_prompt() + no_dot_lines);
+    EXPECT_SAME_TEXT(r.screen, banner_and_prompt() + no_dot_lines);
     EXPECT_TRUE(fs::is_empty(dir.path));
   }
 }
@@ -216,8 +214,7 @@ TEST(Dialogue, ADotAtByte250OrLaterGivesALongTableName) {
 
     scratch_dir dir;
     fs::create_directories(dir / folders);
-    dir.write(data_name, scores);
-    const run_result r = run_scoredist(dir, keyboard_for(typed));
+    const run_result r = run_to_end(dir, data_name, scores, keyboard_for(typed));
     ASSERT_TRUE(dir.exists(table_name));
     expect_complete_run(r, dir.read(table_name), table_name);
   }
@@ -238,13 +235,12 @@ TEST(Dialogue, AnExistingTableFileEndsUpHoldingExactlyThisRunsLines) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     scratch_dir dir;
-    dir.write("scores.csv", scores);
     dir.write("scores.tbl.txt", r.old_contents);
-    const run_result result = run_scoredist(dir, keyboard_for("scores.csv"));
+    const run_result result = run_to_end(dir, "scores.csv", scores, keyboard_for("scores.csv"));
     const std::string table = dir.read("scores.tbl.txt");
     expect_complete_run(result, table, "scores.tbl.txt");
     EXPECT_EQ(table.find('Z'), std::string::npos) << "old bytes left in the file";
-    EXPECT_EQ(table, fresh.table);
+    EXPECT_SAME_TEXT(table, fresh.table);
   }
 }
 
@@ -302,8 +298,8 @@ TEST(Dialogue, CommandLineArgumentsAreIgnored) {
       run_with_arguments(dir, keyboard_for("scores.csv"), {"other.csv", "--help", "-h", "-", "scores.csv"});
   const std::string table = dir.read("scores.tbl.txt");
   expect_complete_run(r, table, "scores.tbl.txt");
-  EXPECT_EQ(r.screen, plain.result.screen);
-  EXPECT_EQ(table, plain.table);
+  EXPECT_SAME_TEXT(r.screen, plain.result.screen);
+  EXPECT_SAME_TEXT(table, plain.table);
   EXPECT_FALSE(dir.exists("other.tbl.txt"));
 }
 
@@ -316,7 +312,7 @@ TEST(Dialogue, EndOfInputAtTheDataFilePrompt) {
     dir.write("scores.csv", scores);
     const run_result r = run_scoredist(dir, "", options);
     expect_fatal(r, "End of file");
-    EXPECT_EQ(r.screen, banner_and_prompt()) << "the prompt line stays open";
+    EXPECT_SAME_TEXT(r.screen, banner_and_prompt()) << "the prompt line stays open";
     EXPECT_EQ(entries(dir), std::vector<std::string>{"scores.csv"});
   }
 }
@@ -350,9 +346,9 @@ TEST(Dialogue, EndOfInputAtTheFinalWaitLeavesTheTableFileComplete) {
     const finished_run f = reference_run(r.keyboard);
     expect_fatal(f.result, "End of file");
     EXPECT_TRUE(ends_with(f.result.screen, final_message("scores.tbl.txt")));
-    EXPECT_EQ(f.result.screen, complete.result.screen);
+    EXPECT_SAME_TEXT(f.result.screen, complete.result.screen);
     EXPECT_TRUE(ends_with(f.table, closing_rule));
-    EXPECT_EQ(f.table, complete.table);
+    EXPECT_SAME_TEXT(f.table, complete.table);
   }
 }
 
@@ -362,8 +358,8 @@ TEST(Dialogue, AScreenThatIsARegularFileGetsTheSameBytes) {
   const finished_run to_pipe = reference_run(keyboard_for("scores.csv"));
   const finished_run to_file = reference_run(keyboard_for("scores.csv"), file_screen);
   expect_complete_run(to_file.result, to_file.table, "scores.tbl.txt");
-  EXPECT_EQ(to_file.result.screen, to_pipe.result.screen);
-  EXPECT_EQ(to_file.table, to_pipe.table);
+  EXPECT_SAME_TEXT(to_file.result.screen, to_pipe.result.screen);
+  EXPECT_SAME_TEXT(to_file.table, to_pipe.table);
 }
 
 TEST(Dialogue, EachPromptIsOnTheScreenBeforeTheKeyboardIsRead) {

@@ -83,9 +83,7 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 // table file is complete.
 std::string complete_table(const std::string& keyboard) {
   scratch_dir dir;
-  dir.write("scores.csv", scores);
-  const run_result r = run_scoredist(dir, keyboard);
-  EXPECT_EQ(r.exit_status, 0) << r.errors;
+  run_to_end(dir, "scores.csv", scores, keyboard);
   const std::string table = dir.read("scores.tbl.txt");
   EXPECT_TRUE(table.starts_with(lines_before_questions("scores.tbl.txt")));
   EXPECT_TRUE(table.ends_with(chart_end));
@@ -122,7 +120,7 @@ void check_open_stop(const open_case& c, const run_options& options) {
   const auto before = snapshot(dir.path);
   const run_result r = run_scoredist(dir, c.typed + "\n\n\n\n", options);
   expect_fatal_stop(r, c.reason);
-  EXPECT_EQ(r.screen, banner_and_prompt() + c.screen_after_prompt);
+  EXPECT_SAME_TEXT(r.screen, banner_and_prompt() + c.screen_after_prompt);
   EXPECT_EQ(snapshot(dir.path), before);
 }
 
@@ -282,11 +280,11 @@ TEST(FaultKeyboard, EndOfInputAtEveryRead) {
     EXPECT_TRUE(r.screen.ends_with(c.screen_end)) << r.screen;
     const std::string table_name = c.data_name.substr(0, c.data_name.find('.')) + ".tbl.txt";
     if (c.table) {
-      EXPECT_EQ(dir.read(table_name), *c.table);
+      EXPECT_SAME_TEXT(dir.read(table_name), *c.table);
     } else {
       EXPECT_FALSE(dir.exists(table_name));
     }
-    EXPECT_EQ(dir.read(c.data_name), c.data);
+    EXPECT_SAME_TEXT(dir.read(c.data_name), c.data);
   }
 }
 
@@ -311,7 +309,7 @@ void check_signal_at_prompt(const waiting_prompt& p, int signal_number) {
   EXPECT_EQ(r.exit_status, -1);
   EXPECT_EQ(r.errors, "");
   EXPECT_TRUE(r.screen.ends_with(p.marker)) << r.screen;
-  EXPECT_EQ(dir.read("scores.tbl.txt"), p.table);
+  EXPECT_SAME_TEXT(dir.read("scores.tbl.txt"), p.table);
 }
 
 TEST(FaultSignal, KilledAtAPromptKeepsEveryTableLine) {
@@ -340,8 +338,8 @@ TEST(FaultOutput, TableFileOnAFullDevice) {
     options.screen_is_pipe = screen_is_pipe;
     const run_result r = run_scoredist(dir, "scores.csv\n\n\n\n", options);
     expect_fatal_stop(r, "No space left on device");
-    EXPECT_EQ(r.screen, banner_and_prompt() + announcement);
-    EXPECT_EQ(dir.read("scores.csv"), scores);
+    EXPECT_SAME_TEXT(r.screen, banner_and_prompt() + announcement);
+    EXPECT_SAME_TEXT(dir.read("scores.csv"), scores);
   }
 }
 
@@ -387,7 +385,7 @@ TEST(FaultOutput, ScreenPipeClosedByItsReader) {
     run.type(c.typed_after);
     const run_result r = run.finish();
     expect_fatal_stop(r, "Broken pipe");
-    EXPECT_EQ(dir.read("scores.tbl.txt"), c.table);
+    EXPECT_SAME_TEXT(dir.read("scores.tbl.txt"), c.table);
   }
 }
 

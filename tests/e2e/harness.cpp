@@ -168,6 +168,16 @@ run_result run_scoredist(const scratch_dir& dir, std::string_view keyboard, cons
   return result;
 }
 
+run_result run_to_end(const scratch_dir& dir, std::string_view data_name, std::string_view data,
+                      std::string_view keyboard, const run_options& options) {
+  dir.write(data_name, data);
+  run_result r = run_scoredist(dir, keyboard, options);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.errors, "");
+  return r;
+}
+
 interactive_run::interactive_run(const scratch_dir& dir, const run_options& options) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");

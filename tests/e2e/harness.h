@@ -9,6 +9,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "test_lines.h"
+
 namespace scoredist::e2e {
 
 // The path of the scoredist binary under test.
@@ -46,6 +48,11 @@ struct run_result {
 
 // Runs scoredist in `dir` with `keyboard` as its whole standard input, then the end of input.
 run_result run_scoredist(const scratch_dir& dir, std::string_view keyboard, const run_options& options = {});
+
+// Writes `data` as the data file `data_name` in `dir`, runs scoredist there with
+// `keyboard`, and expects the run to end with exit status 0 and nothing on standard error.
+run_result run_to_end(const scratch_dir& dir, std::string_view data_name, std::string_view data,
+                      std::string_view keyboard, const run_options& options = {});
 
 // A run driven step by step: the keyboard is a pipe written on demand, the screen a pipe.
 struct interactive_run {

@@ -17,7 +17,7 @@ TEST(NoDotStop, NamesWithoutAnAsciiDotStopAfterOneLine) {
     scratch_dir dir;
     const run_result r = run_scoredist(dir, typed + "\nbye\n");
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(r.screen, banner_and_prompt() + no_dot_lines);
+    EXPECT_SAME_TEXT(r.screen, banner_and_prompt() + no_dot_lines);
     EXPECT_EQ(r.errors, "");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << "no file may be created";
   }
@@ -29,7 +29,7 @@ TEST(NoDotStop, EndOfInputDuringTheWaitIsFatal) {
     scratch_dir dir;
     const run_result r = run_scoredist(dir, keyboard);
     EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(r.screen, banner_and_prompt() + no_dot_lines);
+    EXPECT_SAME_TEXT(r.screen, banner_and_prompt() + no_dot_lines);
     EXPECT_NE(r.errors.find("End of file\n"), std::string::npos) << r.errors;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
   }

@@ -134,18 +134,15 @@ TEST(StatisticsLines, ScreenAndTableFileShowTheFourFigures) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     scratch_dir dir;
-    dir.write("scores.csv", r.data);
-    const run_result result = run_scoredist(dir, "scores.csv\n\n\n\n");
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.errors, "");
+    const run_result result = run_to_end(dir, "scores.csv", r.data, "scores.csv\n\n\n\n");
 
     const std::string head = banner_and_prompt() + announcement + r.screen_counts + screen_statistics(r.on_screen);
-    ASSERT_EQ(result.screen.substr(0, head.size()), head);
-    EXPECT_EQ(dialogue_part(result.screen, head.size()), range_question(r.default_high) + block_question);
+    ASSERT_SAME_TEXT(result.screen.substr(0, head.size()), head);
+    EXPECT_SAME_TEXT(dialogue_part(result.screen, head.size()), range_question(r.default_high) + block_question);
 
     const std::string table_head = table_first_line + r.table_counts + table_statistics(r.in_table);
     const std::string table = dir.read("scores.tbl.txt");
-    EXPECT_EQ(table.substr(0, table_head.size()), table_head);
+    EXPECT_SAME_TEXT(table.substr(0, table_head.size()), table_head);
   }
 }
 
@@ -175,15 +172,12 @@ TEST(RangeDialogue, TwoOrMoreValuesReplaceTheRangeAndAreEchoed) {
   for (const row& r : rows) {
     SCOPED_TRACE("range \"" + r.range_answer + "\", blocks \"" + r.block_answer + "\"");
     scratch_dir dir;
-    dir.write("scores.csv", example_data);
-    const run_result result = run_scoredist(dir, "scores.csv\n" + r.range_answer + "\n" + r.block_answer + "\n\n");
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.errors, "");
-    ASSERT_EQ(result.screen.substr(0, example_head.size()), example_head);
-    EXPECT_EQ(dialogue_part(result.screen, example_head.size()),
+    const run_result result = run_to_end(dir, "scores.csv", example_data, "scores.csv\n" + r.range_answer + "\n" + r.block_answer + "\n\n");
+    ASSERT_SAME_TEXT(result.screen.substr(0, example_head.size()), example_head);
+    EXPECT_SAME_TEXT(dialogue_part(result.screen, example_head.size()),
               range_question(" 100.") + r.shown_after_answer + block_question);
     // The dialogue writes nothing to the table file: the block table follows the statistics.
-    EXPECT_EQ(dir.read("scores.tbl.txt").substr(0, example_table.size()), example_table);
+    EXPECT_SAME_TEXT(dir.read("scores.tbl.txt").substr(0, example_table.size()), example_table);
   }
 }
 
@@ -207,8 +201,8 @@ TEST(RangeDialogue, EndOfInputAtEitherPromptIsFatal) {
     const run_result result = run_scoredist(dir, r.keyboard);
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_TRUE(ends_with(result.errors, end_of_file_reason)) << result.errors;
-    EXPECT_EQ(result.screen, example_head + r.screen_after_statistics);
-    EXPECT_EQ(dir.read("scores.tbl.txt"), example_table);
+    EXPECT_SAME_TEXT(result.screen, example_head + r.screen_after_statistics);
+    EXPECT_SAME_TEXT(dir.read("scores.tbl.txt"), example_table);
   }
 }
 

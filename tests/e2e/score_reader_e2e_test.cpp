@@ -69,14 +69,11 @@ TEST(ScoreCounts, CountLinesOnTheScreenAndInTheTableFile) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     scratch_dir dir;
-    dir.write("scores.csv", r.data);
-    const run_result result = run_scoredist(dir, normal_keyboard);
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.errors, "");
+    const run_result result = run_to_end(dir, "scores.csv", r.data, normal_keyboard);
     const std::string screen = banner_and_prompt() + announcement + r.screen_counts + screen_next;
-    EXPECT_EQ(head(result.screen, screen.size()), screen);
+    EXPECT_SAME_TEXT(head(result.screen, screen.size()), screen);
     const std::string table = table_first_line + r.table_counts + table_next;
-    EXPECT_EQ(head(dir.read("scores.tbl.txt"), table.size()), table);
+    EXPECT_SAME_TEXT(head(dir.read("scores.tbl.txt"), table.size()), table);
   }
 }
 
@@ -100,12 +97,9 @@ TEST(CapacityStop, TheTenThousandthScoreStopsTheRun) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     scratch_dir dir;
-    dir.write("scores.csv", r.data);
-    const run_result result = run_scoredist(dir, "scores.csv\nbye\n");
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(result.screen, banner_and_prompt() + announcement + capacity_lines);
-    EXPECT_EQ(dir.read("scores.tbl.txt"), table_first_line);
+    const run_result result = run_to_end(dir, "scores.csv", r.data, "scores.csv\nbye\n");
+    EXPECT_SAME_TEXT(result.screen, banner_and_prompt() + announcement + capacity_lines);
+    EXPECT_SAME_TEXT(dir.read("scores.tbl.txt"), table_first_line);
   }
 }
 
@@ -116,10 +110,10 @@ TEST(CapacityStop, EndOfInputDuringItsWaitIsFatal) {
     dir.write("scores.csv", repeated("70\n", 10000));
     const run_result result = run_scoredist(dir, keyboard);
     EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.screen, banner_and_prompt() + announcement + capacity_lines);
+    EXPECT_SAME_TEXT(result.screen, banner_and_prompt() + announcement + capacity_lines);
     const std::string reason = "scoredist: run-time error: End of file\n";
     EXPECT_TRUE(result.errors.ends_with(reason)) << result.errors;
-    EXPECT_EQ(dir.read("scores.tbl.txt"), table_first_line);
+    EXPECT_SAME_TEXT(dir.read("scores.tbl.txt"), table_first_line);
   }
 }
 
