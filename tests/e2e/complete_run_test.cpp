@@ -289,8 +289,9 @@ TEST(CompleteRun, BlockTableMiniMapAndChart) {
   }
 }
 
-// The whole screen and the whole table file of one run on five scores, each line
-// worked out by hand: the figures are those of the worked example in the statistics tests.
+// The whole screen and the whole table file of one run on five scores: the expected
+// files hold the program's fixed texts and the figures of these scores worked out by
+// hand (the same scores as the statistics tests' worked example).
 TEST(CompleteRun, FiveScoresGoldenTranscript) {
   scratch_dir dir;
   const run_result r = run_to_end(dir, "five_scores.csv", "55\n72\n38\n90\n61\n", "five_scores.csv\n\n10\n\n");
