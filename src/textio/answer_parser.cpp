@@ -3,7 +3,8 @@
 namespace scoredist {
 namespace {
 
-constexpr std::string_view no = "0123456789";
+// A byte is a digit when it stands in this table; its index there is its value.
+constexpr std::string_view digit_table = "0123456789";
 
 // 10^n in single precision by repeated squaring, every product rounded.
 float power_of_ten(std::int32_t n) {
@@ -45,7 +46,7 @@ answer_split alan(std::string_view answer_line) {
 
   for (std::size_t position = 1; position <= answer_line_length; ++position) {
     const char b = position <= answer_line.size() ? answer_line[position - 1] : ' ';
-    const std::size_t index = no.find(b);
+    const std::size_t index = digit_table.find(b);
     if (b == ',') {
       if (!end_field()) return result;
     } else if (b == ' ') {

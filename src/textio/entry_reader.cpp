@@ -236,8 +236,9 @@ scan_result scan_value(byte_source& src, bool count_allowed) {
   return {scan_kind::value, number.to_float(negative, power), next};
 }
 
-// Step F: an entry whose last byte taken or looked at ends the line is complete, and a
-// line end looked at but not taken is dropped; otherwise the rest of the line goes.
+// Ends an entry whose outcome is value or empty. One whose last byte taken or looked
+// at ends the line is complete, and a line end looked at but not taken is dropped;
+// otherwise the rest of the line goes.
 entry_outcome end_entry(byte_source& src, entry_outcome outcome, int last, bool taken) {
   if (last == no_byte || is_line_end(last)) {
     if (!taken && last != no_byte) take(src);
@@ -247,7 +248,8 @@ entry_outcome end_entry(byte_source& src, entry_outcome outcome, int last, bool 
   return outcome;
 }
 
-// Step E: what may follow a value or an empty entry.
+// After a value or an empty entry: one separator (and the blanks around a comma or
+// a semicolon) may follow before the entry ends.
 entry_outcome after_value(byte_source& src, entry_outcome outcome) {
   skip_blanks(src);
   const int c = peek(src);
@@ -278,7 +280,8 @@ entry_outcome after_value(byte_source& src, entry_outcome outcome) {
 }  // namespace
 
 entry_outcome read_entry(byte_source& src, float& slot) {
-  // Step A: how the entry begins.
+  // How the entry begins: the end of the data, an empty entry, a line end (blank
+  // lines follow), or the first byte of a value.
   skip_blanks(src);
   int c = peek(src);
   bool after_line_end = false;
@@ -312,7 +315,7 @@ entry_outcome read_entry(byte_source& src, float& slot) {
       break;
   }
 
-  // Step B: blank lines are skipped; a comma opening the next line is passed over.
+  // After a line end, blank lines are skipped; a comma opening the next line is passed over.
   while (after_line_end) {
     skip_blanks(src);
     c = peek(src);
@@ -328,7 +331,7 @@ entry_outcome read_entry(byte_source& src, float& slot) {
     }
   }
 
-  // Step C: the value.
+  // The value itself.
   c = peek(src);
   if (c == no_byte) return entry_outcome::end_of_data;
   if (is_separator(c)) return after_value(src, entry_outcome::empty);
@@ -342,7 +345,7 @@ entry_outcome read_entry(byte_source& src, float& slot) {
     case scan_kind::bad_count:
       return entry_outcome::rejected;  // the next entry begins right after the "*"
     case scan_kind::broken:
-      // Step D: the rest of the line goes, unless the breaking byte already ended it.
+      // Rejected: the rest of the line goes, unless the breaking byte already ended it.
       if (scanned.breaking_byte != '\n' && scanned.breaking_byte != no_byte) skip_line(src);
       return entry_outcome::rejected;
   }

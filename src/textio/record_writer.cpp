@@ -48,13 +48,20 @@ field_list build(std::initializer_list<field_item> items, bool no_line_end) {
 
 // Writes one record at `out`, which has room for it, and returns the end. Blanks of a
 // run of spaces wait until something follows them on the line; the walk stops at the
-// first value field that has no value left.
-char* render_at(char* out, const field_list& list, std::span<const record_value> values) {
+// first value field that has no value left. With `places`, notes where each value goes.
+char* render_at(char* out, const field_list& list, std::span<const record_value> values,
+                std::vector<value_place>* places = nullptr) {
+  char* const start = out;
   const record_value* value = values.data();
   const record_value* const last_value = value + values.size();
   std::size_t pending_blanks = 0;
   auto flush_blanks = [&] {
     for (; pending_blanks != 0; --pending_blanks) *out++ = ' ';
+  };
+  auto note_place = [&](const field_item& item) {
+    if (places == nullptr) return;
+    const auto stop = static_cast<std::size_t>(out - start);
+    places->push_back({stop, stop + pending_blanks, &item});
   };
   for (const field_item& item : list.items) {
     switch (item.kind) {
@@ -74,18 +81,21 @@ char* render_at(char* out, const field_list& list, std::span<const record_value>
         break;
       case item_kind::integer_field:
         if (value == last_value) goto done;
+        note_place(item);
         assert(value->type == record_value::kind::integer);
         flush_blanks();
         out = put_integer(out, (value++)->integer, item.width);
         break;
       case item_kind::fixed_field:
         if (value == last_value) goto done;
+        note_place(item);
         assert(value->type == record_value::kind::real);
         flush_blanks();
         out = put_fixed(out, (value++)->real, item.width, item.decimals);
         break;
       case item_kind::whole_text:
         if (value == last_value) goto done;
+        note_place(item);
         assert(value->type == record_value::kind::text);
         flush_blanks();
         std::memcpy(out, value->bytes.data(), value->bytes.size());
@@ -94,6 +104,7 @@ char* render_at(char* out, const field_list& list, std::span<const record_value>
         break;
       case item_kind::one_char:
         if (value == last_value) goto done;
+        note_place(item);
         assert(value->type == record_value::kind::text);
         flush_blanks();
         if (!value->bytes.empty()) *out++ = value->bytes.front();
@@ -123,6 +134,14 @@ void render_record(std::string& out, const field_list& list, std::span<const rec
   out.resize(old + room_for(list, values));
   char* end = render_at(out.data() + old, list, values);
   out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+std::string render_with_places(const field_list& list, std::span<const record_value> values,
+                               std::vector<value_place>& places) {
+  std::string out(room_for(list, values), '\0');
+  char* end = render_at(out.data(), list, values, &places);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return out;
 }
 
 void write_record(destination& to, const field_list& list, std::span<const record_value> values) {

@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "textio/destination.h"
 #include "textio/field_list.h"
@@ -13,6 +14,17 @@ namespace scoredist {
 // on the line, the walk stopping at the first value field that has no value left,
 // and a line end unless the list is a prompt.
 void render_record(std::string& out, const field_list& list, std::span<const record_value> values);
+
+// Where one value of a record lands.
+struct value_place {
+  std::size_t stop = 0;    // the record's length when this field gets no value
+  std::size_t offset = 0;  // where the value's bytes begin
+  const field_item* field = nullptr;
+};
+
+// Renders one record as render_record does and notes where each given value landed.
+std::string render_with_places(const field_list& list, std::span<const record_value> values,
+                               std::vector<value_place>& places);
 
 // Renders one record and hands it to `to`.
 void write_record(destination& to, const field_list& list, std::span<const record_value> values = {});

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "textio/number_render.h"
+#include "textio/record_writer.h"
 
 namespace scoredist {
 namespace {
@@ -53,41 +54,38 @@ char* render_row_at(char* out, row_layout& layout, std::span<const record_value>
 }  // namespace
 
 row_layout lay_out_row(const field_list& list) {
-  row_layout layout;
-  layout.no_line_end = list.no_line_end;
-  // The walk of the record writer with every value there, keeping blanks in each
-  // value's place, noting where each value goes and where a walk that stops there ends.
-  std::size_t pending_blanks = 0;
+  // The walk of the record writer with a value in every field tells where each value
+  // goes and where a walk given fewer values stops. What the placeholders render is
+  // never copied out: every place is filled before a row that reaches it is written.
+  std::vector<record_value> placeholders;
   for (const field_item& item : list.items) {
     switch (item.kind) {
-      case item_kind::text:
-        layout.bytes.append(pending_blanks, ' ');
-        pending_blanks = 0;
-        layout.bytes.append(item.literal);
-        break;
-      case item_kind::spaces:
-        pending_blanks += static_cast<std::size_t>(item.count);
-        break;
-      case item_kind::line_break:
-        pending_blanks = 0;
-        layout.bytes.push_back('\n');
-        break;
       case item_kind::integer_field:
+        placeholders.emplace_back(std::int32_t{0});
+        break;
       case item_kind::fixed_field:
+        placeholders.emplace_back(0.0f);
+        break;
       case item_kind::one_char:
-        layout.cut.push_back(layout.bytes.size());
-        layout.bytes.append(pending_blanks, ' ');
-        pending_blanks = 0;
-        layout.slots.push_back({static_cast<std::uint32_t>(layout.bytes.size()), item.kind,
-                                static_cast<std::uint8_t>(item.width), static_cast<std::uint8_t>(item.decimals)});
-        layout.bytes.append(item.kind == item_kind::one_char ? 1u : static_cast<std::size_t>(item.width), ' ');
+        placeholders.emplace_back(" ");
         break;
       case item_kind::whole_text:
         assert(!"a whole-text field has no fixed place");
+        placeholders.emplace_back("");
         break;
-      case item_kind::repeat:  // written out when the list was built
+      default:
         break;
     }
+  }
+  std::vector<value_place> places;
+  row_layout layout;
+  layout.no_line_end = list.no_line_end;
+  layout.bytes = render_with_places(list, placeholders, places);
+  if (!layout.no_line_end) layout.bytes.pop_back();
+  for (const value_place& place : places) {
+    layout.cut.push_back(place.stop);
+    layout.slots.push_back({static_cast<std::uint32_t>(place.offset), place.field->kind,
+                            static_cast<std::uint8_t>(place.field->width), static_cast<std::uint8_t>(place.field->decimals)});
   }
   layout.cut.push_back(layout.bytes.size());
   layout.last_bits.assign(layout.slots.size(), never_filled);

@@ -23,7 +23,7 @@ struct value_slot {
 };
 
 struct row_layout {
-  std::string bytes;                     // the row as last filled; blanks where no value was given yet
+  std::string bytes;                     // the row as last filled
   std::vector<value_slot> slots;         // one per value field, in order
   std::vector<std::size_t> cut;          // cut[k]: the row's length when given k values
   std::vector<std::uint64_t> last_bits;  // the bits of the value each place holds now
