@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -440,7 +441,32 @@ TEST(ReadEntry, ConvertsToTheNearestFloat) {
       {"1" + zeros + "e-99999999999999999999\n", {bits(0x00000000)}},
       {"0." + zeros + "1e99999999999999999999\n", {bits(plus_inf)}},
       {"3*" + std::string(5000, '9') + "e-4990\n", {v(1e10f)}},
+      // Seven digits and a power up to ten either way: one multiplication or division.
+      {"9999999e10\n", {bits(0x5bb1a2bb)}},
+      {"9999999e-10\n", {bits(0x3a83126e)}},
+      {"0.1234567\n", {bits(0x3dfcd6de)}},
+      {"1234567e-10\n", {bits(0x39017428)}},
+      {"0.0000001\n", {bits(0x33d6bf95)}},
+      {"3.4e10\n", {bits(0x50fd51da)}},
+      {"7e-10\n", {bits(0x30406a1f)}},
+      {"8388609e3\n", {bits(0x4ffa0002)}},
   });
+}
+
+// Numbers of at most seven digits with a power of ten up to ten either way come out as
+// the standard library's correctly rounding conversion gives them.
+TEST(ReadEntry, ShortNumbersConvertAsTheStandardConversionDoes) {
+  for (std::int32_t m = 1; m <= 9999999; m += 9973) {
+    for (int e = -12; e <= 12; ++e) {
+      const std::string text = std::to_string(m) + "e" + std::to_string(e);
+      float expected = 0.0f;
+      std::from_chars(text.data(), text.data() + text.size(), expected);
+      byte_source src = make_memory_source(text);
+      float slot = 0.0f;
+      ASSERT_EQ(read_entry(src, slot), entry_outcome::value) << text;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(slot), std::bit_cast<std::uint32_t>(expected)) << text;
+    }
+  }
 }
 
 TEST(ReadEntry, MillionsOfDigitsStillConvertExactly) {

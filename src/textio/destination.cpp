@@ -1,14 +1,11 @@
 #include "textio/destination.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "textio/stops.h"
 
 namespace scoredist {
-namespace {
-constexpr std::size_t buffer_limit = 256 * 1024;
-}
-
 destination make_screen(platform::file_handle file) {
   destination screen;
   screen.file = file;
@@ -29,20 +26,21 @@ destination make_table(platform::file_handle file, std::string_view name, bool r
 
 destination make_memory_destination() { return destination{}; }
 
-char* destination_reserve(destination& to, std::size_t room) {
+char* destination_grow(destination& to, std::size_t room) {
   if (to.read_only) fatal_stop("writing the first line of the table file", to.label, "Cannot write to file opened for READ");
-  if (to.buffer.size() - to.used < room) to.buffer.resize(std::max(to.used + room, 2 * buffer_limit));
-  return to.buffer.data() + to.used;
-}
-
-void destination_commit(destination& to, const char* end) {
-  to.used = static_cast<std::size_t>(end - to.buffer.data());
-  if (to.flush_each_record || to.used >= buffer_limit) destination_flush(to);
+  if (to.capacity - to.used < room) {
+    const std::size_t capacity = std::max(to.used + room, 2 * destination_buffer_limit);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (to.used != 0) std::memcpy(grown.get(), to.buffer.get(), to.used);
+    to.buffer = std::move(grown);
+    to.capacity = capacity;
+  }
+  return to.buffer.get() + to.used;
 }
 
 void destination_flush(destination& to) {
   if (to.used == 0) return;
-  const platform::os_error error = platform::write_all(to.file, to.buffer.data(), to.used);
+  const platform::os_error error = platform::write_all(to.file, to.buffer.get(), to.used);
   // What could not be written is gone; keep nothing that would be retried.
   const std::size_t handed = to.used;
   to.used = 0;

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
-#include <string>
 
 namespace scoredist {
 namespace {
@@ -58,21 +58,44 @@ struct decimal_value {
   // The nearest float, ties to even; beyond the range, infinity; below it, zero.
   float to_float(bool negative, std::int64_t power) const {
     if (count == 0) return negative ? -0.0f : 0.0f;
-    std::string text(digits, static_cast<std::size_t>(count));
-    if (dropped_nonzero) text.push_back('1');
-    const auto digit_count = static_cast<std::int64_t>(text.size());
     const std::int64_t total = clamp(exponent + power - (dropped_nonzero ? 1 : 0));
-    text.push_back('e');
-    text.append(std::to_string(total));
+    const float v = (!dropped_nonzero && count <= 7 && total >= -10 && total <= 10) ? exact_quotient(total)
+                                                                                     : by_from_chars(total);
+    return negative ? -v : v;
+  }
+
+  // At most seven digits are an integer below 2^24 and 10^0 to 10^10 are exact in
+  // single precision, so one correctly rounded multiplication or division of the two
+  // is the nearest float to their exact product or quotient.
+  float exact_quotient(std::int64_t total) const {
+    std::int32_t whole = 0;
+    for (int i = 0; i < count; ++i) whole = whole * 10 + (digits[i] - '0');
+    const auto m = static_cast<float>(whole);
+    const float scale = exact_powers[total < 0 ? -total : total];
+    return total < 0 ? m / scale : m * scale;
+  }
+
+  // Any other value goes through the standard library's correctly rounding conversion,
+  // spelled out on the stack: the kept digits, the mark for dropped ones, the power.
+  float by_from_chars(std::int64_t total) const {
+    char text[kept_digits + 1 + 2 + 24];
+    std::memcpy(text, digits, static_cast<std::size_t>(count));
+    char* end = text + count;
+    if (dropped_nonzero) *end++ = '1';
+    const std::int64_t digit_count = end - text;
+    *end++ = 'e';
+    end = std::to_chars(end, text + sizeof text, total).ptr;
     float v = 0.0f;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    (void)end;
+    const auto [stop, ec] = std::from_chars(text, end, v);
+    (void)stop;
     if (ec == std::errc::result_out_of_range) {
       // Out of range either way: the position of the leading digit tells which.
       v = (total + digit_count - 1 >= 0) ? std::numeric_limits<float>::infinity() : 0.0f;
     }
-    return negative ? -v : v;
+    return v;
   }
+
+  static constexpr float exact_powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 };
 
 enum class scan_kind : std::uint8_t {
