@@ -22,6 +22,9 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
+// The bits of a figure, every NaN taken as one.
+std::uint32_t same_figure(float v) { return std::isnan(v) ? 0x7fc00000u : bits(v); }
+
 // Every block's figures, the way write_block_table gets them: the first pass for the
 // scales, then one row per block.
 struct table_figures {
@@ -31,12 +34,15 @@ struct table_figures {
 
 table_figures compute_table(const std::vector<float>& scores, const std::vector<float>& deviations, float low,
                             float width, std::int32_t count) {
-  score_index index = make_score_index(scores, deviations);
+  const block_figures figures = compute_block_figures(scores, deviations, sort_scores(scores), low, width, count);
   table_figures t;
-  t.scales = compute_star_scales(index, low, width, count);
+  t.scales = figures.scales;
+  std::size_t next = 0;
   for_each_block(low, width, count, [&](std::int32_t number, float p1, float p2) {
-    t.rows.push_back(compute_block_row(index, t.scales, number, p1, p2, find_members(index, p1, p2)));
+    const bool has_members = next < figures.rows.size() && figures.rows[next].number == number;
+    t.rows.push_back(has_members ? figures.rows[next++] : block_row{number, p1, p2});
   });
+  EXPECT_EQ(next, figures.rows.size()) << "every block with members is one of the blocks, in order";
   return t;
 }
 
@@ -74,7 +80,7 @@ written_table write_table(const std::vector<float>& scores, const std::vector<fl
   st->block_count = count;
   st->table = make_memory_destination();
   st->screen = make_memory_destination();
-  write_block_table(*st);
+  write_block_table(*st, order_scores(*st));
   return {split_lines(std::string(destination_pending(st->table))), split_lines(std::string(destination_pending(st->screen)))};
 }
 
@@ -451,12 +457,13 @@ TEST(BlockFigures, MatchTheLoopOverAllScoresForRandomTables) {
       ASSERT_EQ(g.n, w.n);
       ASSERT_EQ(bits(g.p1), bits(w.p1));
       ASSERT_EQ(bits(g.p2), bits(w.p2));
-      // Bit patterns, so that -0 and the payload-free NaN of a sum must agree as well.
-      ASSERT_EQ(bits(g.p_ave), bits(w.p_ave));
-      ASSERT_EQ(bits(g.std_dev), bits(w.std_dev));
-      ASSERT_EQ(bits(g.d1), bits(w.d1));
-      ASSERT_EQ(bits(g.d2), bits(w.d2));
-      ASSERT_EQ(bits(g.d_ave), bits(w.d_ave));
+      // Bit patterns, so that -0 and +0 must agree as well; any NaN prints as NaN, and
+      // which sign a NaN from inf - inf gets depends on how the compiler orders an addition.
+      ASSERT_EQ(same_figure(g.p_ave), same_figure(w.p_ave));
+      ASSERT_EQ(same_figure(g.std_dev), same_figure(w.std_dev));
+      ASSERT_EQ(same_figure(g.d1), same_figure(w.d1));
+      ASSERT_EQ(same_figure(g.d2), same_figure(w.d2));
+      ASSERT_EQ(same_figure(g.d_ave), same_figure(w.d_ave));
       ASSERT_EQ(g.file_stars, w.file_stars);
       ASSERT_EQ(g.screen_stars, w.screen_stars);
     }

@@ -31,7 +31,7 @@ std::vector<std::string> write_chart(const std::vector<float>& scores, float sco
   st->score_mean = mean;
   st->score_sd = sd;
   st->table = make_memory_destination();
-  write_score_histogram(*st);
+  write_score_histogram(*st, order_scores(*st));
   return split_lines(std::string(destination_pending(st->table)));
 }
 
@@ -96,7 +96,7 @@ TEST(ScoreChart, TopScoreIsTheWholeNumberOfTheHighestClampedToThe32BitRange) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.score_max);
-    const score_chart chart = compute_score_chart(std::vector<float>{r.score_max, 50.0f}, r.score_max);
+    const score_chart chart = compute_score_chart(sort_scores(std::vector<float>{r.score_max, 50.0f}), r.score_max);
     EXPECT_EQ(chart.top_score, r.top);
   }
 }
@@ -127,7 +127,7 @@ TEST(ScoreChart, RowsRunFromTheTopDownAndSkipScoresOutsideZeroToTop) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    const score_chart chart = compute_score_chart(r.scores, r.score_max);
+    const score_chart chart = compute_score_chart(sort_scores(r.scores), r.score_max);
     ASSERT_EQ(chart.rows.size(), r.rows.size());
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
       EXPECT_EQ(chart.rows[i].score, r.rows[i].score);
@@ -160,7 +160,7 @@ TEST(ScoreChart, ScaleIsFiftyFourOverTheLargestCountAndStarsRoundHalfUp) {
   for (const row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "largest " << r.largest);
     const std::vector<float> scores(static_cast<std::size_t>(r.largest), 10.0f);
-    const score_chart chart = compute_score_chart(scores, 10.0f);
+    const score_chart chart = compute_score_chart(sort_scores(scores), 10.0f);
     EXPECT_EQ(chart.largest_score_count, r.largest);
     EXPECT_EQ(bits(chart.chart_scale), bits(r.scale));
     for (const stars& s : r.rows) {

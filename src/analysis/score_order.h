@@ -1,0 +1,25 @@
+// The stored scores sorted once by value, from which the block table finds each
+// block's members and the chart reads its rows.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "run/run_state.h"
+
+namespace scoredist {
+
+struct score_order {
+  std::vector<float> values;         // ascending; NaN left out
+  std::vector<std::int32_t> slots;   // where each value stands among the scores, 0-based
+};
+
+// Sorts the scores by value, keeping equal values in data order. A radix sort on the
+// bits: -0 comes before +0, which compare equal, so the values still ascend.
+score_order sort_scores(std::span<const float> scores);
+
+// The order of xp(1) to xp(score_count).
+score_order order_scores(const run_state& st);
+
+}  // namespace scoredist
