@@ -20,42 +20,52 @@ float from_key(std::uint32_t key) {
 }  // namespace
 
 score_order sort_scores(std::span<const float> scores) {
-  std::vector<std::uint32_t> keys;
-  std::vector<std::int32_t> slots;
-  keys.reserve(scores.size());
-  slots.reserve(scores.size());
+  // Each score as one word: its key above, its slot below, moved together.
+  std::vector<std::uint64_t> items;
+  items.reserve(scores.size());
   for (std::size_t i = 0; i < scores.size(); ++i) {
     const float x = scores[i];
     if (x != x) continue;  // NaN is in no block and on no chart row
-    keys.push_back(sort_key(x));
-    slots.push_back(static_cast<std::int32_t>(i));
+    items.push_back(std::uint64_t{sort_key(x)} << 32 | static_cast<std::uint32_t>(i));
   }
 
-  // Least significant byte first, each pass stable, so ties keep their data order.
-  // A pass whose byte is the same in every key moves nothing and is skipped.
-  const std::size_t n = keys.size();
-  std::vector<std::uint32_t> keys_aside(n);
-  std::vector<std::int32_t> slots_aside(n);
-  for (int shift = 0; shift < 32; shift += 8) {
-    std::array<std::size_t, 257> start{};
-    for (const std::uint32_t key : keys) ++start[((key >> shift) & 0xffu) + 1];
+  // Three passes over the key's 11, 11 and 10 bits, the least significant first, each
+  // stable, so ties keep their data order. The counts of all three come from one read
+  // of the keys; a pass whose digit is the same in every key moves nothing and is skipped.
+  const std::size_t n = items.size();
+  constexpr int digit_bits[] = {11, 11, 10};
+  constexpr std::size_t buckets = std::size_t{1} << 11;
+  std::vector<std::array<std::uint32_t, buckets>> starts(3);
+  for (const std::uint64_t item : items) {
+    ++starts[0][(item >> 32) & 0x7ffu];
+    ++starts[1][(item >> 43) & 0x7ffu];
+    ++starts[2][item >> 54];
+  }
+  std::vector<std::uint64_t> aside(n);
+  int shift = 32;
+  for (std::size_t pass = 0; pass < 3; shift += digit_bits[pass], ++pass) {
+    std::array<std::uint32_t, buckets>& start = starts[pass];
     bool trivial = false;
-    for (std::size_t b = 1; b <= 256; ++b) trivial = trivial || start[b] == n;
-    if (trivial) continue;
-    for (std::size_t b = 1; b <= 256; ++b) start[b] += start[b - 1];
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t at = start[(keys[i] >> shift) & 0xffu]++;
-      keys_aside[at] = keys[i];
-      slots_aside[at] = slots[i];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& bucket : start) {
+      trivial = trivial || bucket == n;
+      const std::uint32_t count = bucket;
+      bucket = sum;
+      sum += count;
     }
-    keys.swap(keys_aside);
-    slots.swap(slots_aside);
+    if (trivial) continue;
+    const std::uint64_t mask = (std::uint64_t{1} << digit_bits[pass]) - 1;
+    for (const std::uint64_t item : items) aside[start[(item >> shift) & mask]++] = item;
+    items.swap(aside);
   }
 
   score_order order;
-  order.values.reserve(n);
-  for (const std::uint32_t key : keys) order.values.push_back(from_key(key));
-  order.slots = std::move(slots);
+  order.values.resize(n);
+  order.slots.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    order.values[i] = from_key(static_cast<std::uint32_t>(items[i] >> 32));
+    order.slots[i] = static_cast<std::int32_t>(items[i] & 0xffffffffu);
+  }
   return order;
 }
 
