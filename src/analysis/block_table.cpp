@@ -177,24 +177,27 @@ constexpr std::array<char, width * count> aligned_digits() {
   return table;
 }
 
+char* put_text(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 constexpr auto digits3 = aligned_digits<3, 1000>();
 constexpr auto digits4 = aligned_digits<4, 10000>();
 
+// Block numbers past the field, the rows of a table of a million blocks, are stars.
 char* put_integer3(char* out, std::int32_t v) {
-  if (v < 0 || v > 999) return put_integer(out, v, 3);
+  if (v > 999) return put_text(out, "***");
+  if (v < 0) return put_integer(out, v, 3);
   std::memcpy(out, digits3.data() + 3 * v, 3);
   return out + 3;
 }
 
 char* put_integer4(char* out, std::int32_t v) {
-  if (v < 0 || v > 9999) return put_integer(out, v, 4);
+  if (v > 9999) return put_text(out, "****");
+  if (v < 0) return put_integer(out, v, 4);
   std::memcpy(out, digits4.data() + 4 * v, 4);
   return out + 4;
-}
-
-char* put_text(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
 }
 
 char* put_stars(char* out, std::int32_t count) {
@@ -291,13 +294,35 @@ void write_block_table(run_state& st, const score_order& order) {
   write_record(st.screen, map_heading, {per_star});
 
   // The rows go straight into the two outputs; the blocks with members come from the
-  // figures, in the same order as the walk meets them.
+  // figures, in the same order as the walk meets them. The rows of an empty block
+  // differ from another empty block's only in its number and bounds, so they are
+  // copied from a pattern with those fields put in; a bound's field is made once, as
+  // one block's P2 and the next block's P1.
+  static constexpr std::string_view empty_table_row = "NNN]\tAAA\tBBB\t  0.00\t  0.00\t  0.00\t  0.00\t 0.00\t  0\t\n";
+  static constexpr std::string_view empty_screen_row = "          NNNN]     0.0     0\n";
   std::size_t next = 0;
-  for_each_block(st.range_low, st.block_width, st.block_count, [&](std::int32_t number, float p1, float p2) {
-    const bool has_members = next < figures.rows.size() && figures.rows[next].number == number;
-    const block_row row = has_members ? figures.rows[next++] : block_row{number, p1, p2};
-    destination_commit(st.table, put_table_row(destination_reserve(st.table, table_row_room), row));
-    destination_commit(st.screen, put_screen_row(destination_reserve(st.screen, screen_row_room), row));
+  char p1_field[3];
+  put_integer3(p1_field, bound_for_field(st.range_low));
+  for_each_block(st.range_low, st.block_width, st.block_count, [&](std::int32_t number, float, float p2) {
+    char p2_field[3];
+    put_integer3(p2_field, bound_for_field(p2));
+    if (next < figures.rows.size() && figures.rows[next].number == number) {
+      const block_row& row = figures.rows[next++];
+      destination_commit(st.table, put_table_row(destination_reserve(st.table, table_row_room), row));
+      destination_commit(st.screen, put_screen_row(destination_reserve(st.screen, screen_row_room), row));
+    } else {
+      char* table = destination_reserve(st.table, empty_table_row.size());
+      std::memcpy(table, empty_table_row.data(), empty_table_row.size());
+      put_integer3(table, number);
+      std::memcpy(table + 5, p1_field, 3);
+      std::memcpy(table + 9, p2_field, 3);
+      destination_commit(st.table, table + empty_table_row.size());
+      char* screen = destination_reserve(st.screen, empty_screen_row.size());
+      std::memcpy(screen, empty_screen_row.data(), empty_screen_row.size());
+      put_integer4(screen + 10, number);
+      destination_commit(st.screen, screen + empty_screen_row.size());
+    }
+    std::memcpy(p1_field, p2_field, 3);
   });
 
   write_record(st.screen, hints);
