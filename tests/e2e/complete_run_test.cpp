@@ -12,7 +12,7 @@ namespace scoredist::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-const fs::path here = fs::path(__FILE__).parent_path();
+const fs::path here = fs::path(SCOREDIST_SOURCE_DIR) / "tests" / "e2e";
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -17,7 +17,7 @@ namespace scoredist::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-const fs::path examples = fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
+const fs::path examples = fs::path(SCOREDIST_SOURCE_DIR) / "examples";
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
