@@ -112,7 +112,8 @@ TEST(GuideSamples, TheClassSampleFromTheTopOfAClone) {
                   "             8]    73.7    10   **********\n"
                   "             9]    83.4     8   ********\n"
                   "            10]    93.0     2   **\n"));
-  EXPECT_TRUE(has(r.screen, "\n 得点分布は  examples/scores.tbl.txt\n"));
+  EXPECT_TRUE(r.screen.ends_with("\n\n 得点分布は  examples/scores.tbl.txt\n     というファイルに保存しました． \n\n" +
+                                 std::string(30, ' ') + "★★よければリターンしてください★★\n"));
 
   const std::string table = dir.read("examples/scores.tbl.txt");
   EXPECT_TRUE(has(table,
@@ -127,6 +128,10 @@ TEST(GuideSamples, TheClassSampleFromTheTopOfAClone) {
                   "  8]\t 70\t 80\t 73.70\t  2.37\t 51.41\t 56.64\t53.83\t 10\t**********\n"
                   "  9]\t 80\t 90\t 83.38\t  3.20\t 57.94\t 63.17\t60.15\t  8\t********\n"
                   " 10]\t 90\t100\t 93.00\t  2.00\t 65.13\t 67.74\t66.43\t  2\t**\n"));
+
+  // Chapter 8.3: the notes that the guide corrects.
+  EXPECT_TRUE(has(table, "\n    ただし，最後のブロックでは P2 の値は P2 = 1.01×最高点\n"));
+  EXPECT_TRUE(has(table, "\n ○ D1 と D2 はそれぞれ P1 と P2 の偏差値．\n ○ D.Ave は平均偏差値．\n"));
 
   // Chapter 10: the chart's first rows, bars of 1, 2, 3 and 4 examinees at 13.5 stars each.
   const std::string chart_top = "      Max number =   4    Scale =13.500     Total =  38                N   D    Acc\n" +
@@ -170,6 +175,7 @@ TEST(GuideDataFile, LinesAndCellsAsTheGuideCountsThem) {
   };
   const data_case cases[] = {
       {"a number, then text right after it", "85\n85点\n70\n", 2, 1, ""},
+      {"decimals and scores above 100", "63.3\r\n120\r\n", 2, 0, "          最 高 点>  120.0\n          最 低 点>   63.3\n"},
       {"the first entry of a line counts", "85\r\n85,佐藤\r\n85 点\r\n", 3, 0, "          平 均 点>   85.00\n"},
       {"lines that do not start with a number", "85点\r\nNA\r\n８５\r\n欠席\r\n70\r\n", 1, 4, ""},
       {"names in the first column", "佐藤,72\r\n鈴木,85\r\n高橋,64\r\n", 0, 3, ""},
@@ -195,6 +201,21 @@ TEST(GuideDataFile, LinesAndCellsAsTheGuideCountsThem) {
     EXPECT_TRUE(has(r.screen, "\n" + count_lines(c.count, c.errors))) << r.screen;
     if (!c.also.empty()) EXPECT_TRUE(has(r.screen, c.also)) << r.screen;
   }
+}
+
+// Chapter 4.1: blanks after the name are dropped, one before it is kept; a full-width dot is no dot.
+TEST(GuidePrompts, DataFileNameAnswers) {
+  scratch_dir dir;
+  dir.write("scores.csv", "70\n80\n");
+  run_result r = run_scoredist(dir, "scores.csv   \n\n\n\n");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(has(r.screen, "\n 得点分布は scores.tbl.txt\n"));
+  r = run_scoredist(dir, " scores.csv\n");
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_TRUE(has(r.errors, "File ' scores.csv' does not exist\n")) << r.errors;
+  r = run_scoredist(dir, "scores．csv\n\n");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(has(r.screen, " Oh No> データファイル名に拡張子を示すドット"));
 }
 
 // Chapter 4.2 and 5.2: range answers, the echo that tells one was taken, and the blocks.
@@ -270,6 +291,7 @@ TEST(GuideBlockTable, BoundsAsTheTableShowsThem) {
 TEST(GuideRange, DefaultRangeLadder) {
   const std::pair<const char*, const char*> cases[] = {
       {"50", " 50."}, {"50.5", "100."}, {"94", "100."}, {"120", "150."},
+      {"180", "200."}, {"250", "250."}, {"300", "300."}, {"350", "350."},
       {"400", "400."}, {"450", "500."}, {"850", "500."},
   };
   for (const auto& [highest, top] : cases) {
