@@ -36,7 +36,8 @@ std::string right(const std::string& text, std::size_t width) {
 // The screen's count lines; without rejected lines the highest score follows directly.
 std::string count_lines(int count, int errors) {
   std::string lines = "          受験者数>" + right(std::to_string(count), 6) + "\n";
-  if (errors > 0) return lines + "          エラー/欠席>" + right(std::to_string(errors), 3) + " (受験者数に含まない)\n";
+  if (errors > 0)
+    return lines + "          エラー/欠席>" + right(std::to_string(errors), 3) + " (受験者数に含まない)\n";
   return lines + "          最 高 点>";
 }
 
@@ -134,14 +135,14 @@ TEST(GuideSamples, TheClassSampleFromTheTopOfAClone) {
   EXPECT_TRUE(has(table, "\n ○ D1 と D2 はそれぞれ P1 と P2 の偏差値．\n ○ D.Ave は平均偏差値．\n"));
 
   // Chapter 10: the chart's first rows, bars of 1, 2, 3 and 4 examinees at 13.5 stars each.
-  const std::string chart_top = "      Max number =   4    Scale =13.500     Total =  38                N   D    Acc\n" +
-                                chart_rule + chart_row(95, 14, "   1  67.7    1") +
-                                chart_row(91, 14, "   1  65.1    2") + chart_row(88, 27, "   2  63.2    4") +
-                                chart_row(85, 14, "   1  61.2    5") + chart_row(84, 14, "   1  60.6    6") +
-                                chart_row(82, 14, "   1  59.2    7") + chart_row(80, 41, "   3  57.9   10") +
-                                chart_row(78, 14, "   1  56.6   11") + chart_row(76, 27, "   2  55.3   13") +
-                                chart_row(75, 14, "   1  54.7   14") + chart_row(74, 14, "   1  54.0   15") +
-                                chart_row(72, 54, "   4  52.7   19");
+  const std::string chart_top =
+      "      Max number =   4    Scale =13.500     Total =  38                N   D    Acc\n" + chart_rule +
+      chart_row(95, 14, "   1  67.7    1") + chart_row(91, 14, "   1  65.1    2") +
+      chart_row(88, 27, "   2  63.2    4") + chart_row(85, 14, "   1  61.2    5") +
+      chart_row(84, 14, "   1  60.6    6") + chart_row(82, 14, "   1  59.2    7") +
+      chart_row(80, 41, "   3  57.9   10") + chart_row(78, 14, "   1  56.6   11") +
+      chart_row(76, 27, "   2  55.3   13") + chart_row(75, 14, "   1  54.7   14") +
+      chart_row(74, 14, "   1  54.0   15") + chart_row(72, 54, "   4  52.7   19");
   EXPECT_TRUE(has(table, chart_top));
   EXPECT_TRUE(table.ends_with(chart_row(31, 14, "   1  25.9   38") + chart_rule));
 }
@@ -175,7 +176,8 @@ TEST(GuideDataFile, LinesAndCellsAsTheGuideCountsThem) {
   };
   const data_case cases[] = {
       {"a number, then text right after it", "85\n85点\n70\n", 2, 1, ""},
-      {"decimals and scores above 100", "63.3\r\n120\r\n", 2, 0, "          最 高 点>  120.0\n          最 低 点>   63.3\n"},
+      {"decimals and scores above 100", "63.3\r\n120\r\n", 2, 0,
+       "          最 高 点>  120.0\n          最 低 点>   63.3\n"},
       {"the first entry of a line counts", "85\r\n85,佐藤\r\n85 点\r\n", 3, 0, "          平 均 点>   85.00\n"},
       {"lines that do not start with a number", "85点\r\nNA\r\n８５\r\n欠席\r\n70\r\n", 1, 4, ""},
       {"names in the first column", "佐藤,72\r\n鈴木,85\r\n高橋,64\r\n", 0, 3, ""},
@@ -262,8 +264,8 @@ TEST(GuidePrompts, RangeAnswers) {
 // Chapter 4.3: block-count answers.
 TEST(GuidePrompts, BlockCountAnswers) {
   const std::pair<std::string, int> cases[] = {
-      {"", 10}, {"3", 3}, {"3.9", 3}, {"10.7", 10}, {"20", 20}, {"5 8", 5},
-      {"0", 10}, {"1", 10}, {"2", 10}, {"-3", 10}, {"abc", 10}, {"５", 10},
+      {"", 10},  {"3", 3},  {"3.9", 3}, {"10.7", 10}, {"20", 20},  {"5 8", 5},
+      {"0", 10}, {"1", 10}, {"2", 10},  {"-3", 10},   {"abc", 10}, {"５", 10},
   };
   for (const auto& [typed, blocks] : cases) {
     SCOPED_TRACE("block answer '" + typed + "'");
@@ -290,9 +292,8 @@ TEST(GuideBlockTable, BoundsAsTheTableShowsThem) {
 // Chapter 5.1: the default range from the highest score.
 TEST(GuideRange, DefaultRangeLadder) {
   const std::pair<const char*, const char*> cases[] = {
-      {"50", " 50."}, {"50.5", "100."}, {"94", "100."}, {"120", "150."},
-      {"180", "200."}, {"250", "250."}, {"300", "300."}, {"350", "350."},
-      {"400", "400."}, {"450", "500."}, {"850", "500."},
+      {"50", " 50."},  {"50.5", "100."}, {"94", "100."},  {"120", "150."}, {"180", "200."}, {"250", "250."},
+      {"300", "300."}, {"350", "350."},  {"400", "400."}, {"450", "500."}, {"850", "500."},
   };
   for (const auto& [highest, top] : cases) {
     SCOPED_TRACE(std::string("highest score ") + highest);
@@ -320,9 +321,9 @@ TEST(GuideMessages, PlannedStops) {
   dir.write("scores.csv", "70\n");
   run_result r = run_scoredist(dir, "scores\n\n");
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_TRUE(r.screen.ends_with(
-      " Oh No> データファイル名に拡張子を示すドット\".\"が含まれていません！\n"
-      " Oh No> MS-DOSのようにドット\".\"を含む名前に変更してください．\n"));
+  EXPECT_TRUE(
+      r.screen.ends_with(" Oh No> データファイル名に拡張子を示すドット\".\"が含まれていません！\n"
+                         " Oh No> MS-DOSのようにドット\".\"を含む名前に変更してください．\n"));
   EXPECT_FALSE(dir.exists("scores.tbl.txt"));
 
   std::string many;
@@ -330,9 +331,9 @@ TEST(GuideMessages, PlannedStops) {
   dir.write("many.csv", many);
   r = run_scoredist(dir, "many.csv\n\n");
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_TRUE(r.screen.ends_with(
-      " ゲッ! データ数がメモリを超えたよ:10000\n"
-      " こんな多のか… ソラキまで連絡して下さい．\n"));
+  EXPECT_TRUE(
+      r.screen.ends_with(" ゲッ! データ数がメモリを超えたよ:10000\n"
+                         " こんな多のか… ソラキまで連絡して下さい．\n"));
   EXPECT_EQ(dir.read("many.tbl.txt"), " 得点分布ファイル> many.tbl.txt\n");
 }
 
@@ -446,7 +447,8 @@ TEST(GuideFatalStops, TheReportNamesThePlaceAndTheReason) {
       {"no Return after too many scores", [&](const scratch_dir& d) { d.write("many.csv", many); }, "many.csv\n",
        "データ数が多すぎたあとでリターンを待つところで止まりました" + stdin_name, "End of file"},
       {"no final Return", scores, "scores.csv\n\n\n",
-       "最後のリターンを待つところで止まりました" + stdin_name + "。得点分布ファイル 'scores.tbl.txt' は書き終えています",
+       "最後のリターンを待つところで止まりました" + stdin_name +
+           "。得点分布ファイル 'scores.tbl.txt' は書き終えています",
        "End of file"},
   };
   for (const stop_case& c : cases) {
