@@ -44,7 +44,7 @@ void ask_data_file_name(run_state& st) {
   static const field_list question = prompt({line_break(), spaces(10), text("> データファイル名: ")});
   show_prompt(st, question);
   std::string typed;
-  read_keyboard_answer(st, data_file_name_length, typed, "reading the data file name");
+  read_keyboard_answer(st, data_file_name_length, typed, "データファイル名を読むところ");
   st.data_file_name = make_data_file_name(typed);
   st.dot_position = find_dot_position(st.data_file_name);
 }
@@ -55,7 +55,7 @@ void ask_data_file_name(run_state& st) {
   static const field_list line2 = record({text(" Oh No> MS-DOSのようにドット\".\"を含む名前に変更してください．")});
   write_record(st.screen, line1);
   write_record(st.screen, line2);
-  wait_for_line(st, "waiting for Return after a name without a dot");
+  wait_for_line(st, "ドットのない名前のあとでリターンを待つところ");
   planned_stop();
 }
 
@@ -80,7 +80,8 @@ void say_goodbye(run_state& st) {
   destination_flush(st.table);
   write_record(st.screen, saved, {st.table_file_name});
   write_record(st.screen, press_return);
-  wait_for_line(st, "waiting for Return at the end");
+  // The table file is complete by now, and the report says so.
+  wait_for_line(st, "最後のリターンを待つところ", "得点分布ファイル '" + st.table_file_name + "' は書き終えています");
 }
 
 void run_phases(run_state& st) {

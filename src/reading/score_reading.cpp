@@ -18,7 +18,7 @@ namespace {
   static const field_list line2 = record({text(" こんな多のか… ソラキまで連絡して下さい．")});
   write_record(st.screen, line1, {score_capacity});
   write_record(st.screen, line2);
-  wait_for_line(st, "waiting for Return after too many scores");
+  wait_for_line(st, "データ数が多すぎたあとでリターンを待つところ");
   planned_stop();
 }
 
@@ -41,7 +41,7 @@ void read_scores(run_state& st) {
         if (st.error_count < std::numeric_limits<std::int32_t>::max()) ++st.error_count;
         break;
       case entry_outcome::end_of_data:
-        if (src.read_error != 0) fatal_stop_os("reading the data file", "data file", src.read_error);
+        if (src.read_error != 0) fatal_stop_os("データファイルを読むところ", st.data_file_label, src.read_error);
         st.score_count = slot - 1;
         return;
     }

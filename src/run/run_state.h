@@ -34,6 +34,7 @@ struct run_state {
   std::string data_file_name;   // 256 bytes, blank-filled
   std::int32_t dot_position = 0;
   std::string table_file_name;
+  std::string data_file_label;  // names the data file in a fatal-stop report
 
   platform::file_handle data_file = platform::no_file;  // open from its opening until the scores are read
   line_reader keyboard;

@@ -10,7 +10,8 @@ destination make_screen(platform::file_handle file) {
   destination screen;
   screen.file = file;
   screen.flush_each_record = !platform::is_regular_file(file);
-  screen.label = "standard output";
+  screen.label = "標準出力";
+  screen.writing_place = "画面に書くところ";
   return screen;
 }
 
@@ -18,16 +19,18 @@ destination make_table(platform::file_handle file, std::string_view name, bool r
   destination table;
   table.file = file;
   table.read_only = read_only;
-  table.label = "table file '";
+  table.label = "得点分布ファイル '";
   table.label.append(name);
   table.label.push_back('\'');
+  table.writing_place = "得点分布ファイルに書くところ";
   return table;
 }
 
 destination make_memory_destination() { return destination{}; }
 
 char* destination_grow(destination& to, std::size_t room) {
-  if (to.read_only) fatal_stop("writing the first line of the table file", to.label, "Cannot write to file opened for READ");
+  // The first write to a table file that may only be read is its first line.
+  if (to.read_only) fatal_stop("得点分布ファイルの1行目を書くところ", to.label, "Cannot write to file opened for READ");
   if (to.capacity - to.used < room) {
     const std::size_t capacity = std::max(to.used + room, 2 * destination_buffer_limit);
     auto grown = std::make_unique_for_overwrite<char[]>(capacity);
@@ -44,7 +47,7 @@ void destination_flush(destination& to) {
   // What could not be written is gone; keep nothing that would be retried.
   const std::size_t handed = to.used;
   to.used = 0;
-  if (error != 0) fatal_stop_os("writing", to.label, error);
+  if (error != 0) fatal_stop_os(to.writing_place, to.label, error);
   to.written += handed;
 }
 

@@ -17,6 +17,7 @@ struct destination {
   bool flush_each_record = false;  // a terminal or a pipe: every line shows at once
   bool read_only = false;          // an existing table file that may only be read
   std::string label;               // names the stream in a fatal-stop report
+  std::string writing_place;       // what the run was doing when a write fails
   std::size_t written = 0;         // bytes handed to the operating system so far
 };
 
