@@ -57,18 +57,19 @@ std::string describe(const std::vector<step>& steps) {
 
 // Reads the whole source the way read_scores does: slots start at 0.0 and a rejected
 // entry leaves its slot to the next entry. Returns what came, up to the end of data.
-std::string read_all(byte_source& src, std::size_t byte_count) {
+std::string read_all(byte_source& src, std::size_t byte_count,
+                     entry_outcome (*read)(byte_source&, float&) = read_entry) {
   std::vector<float> slots(1, 0.0f);
   std::vector<step> got;
   // Every entry takes at least one byte, so more calls than bytes means a loop.
   for (std::size_t calls = 0; calls <= byte_count + 1; ++calls) {
     float& slot = slots.back();
     const std::uint32_t before = std::bit_cast<std::uint32_t>(slot);
-    const entry_outcome outcome = read_entry(src, slot);
+    const entry_outcome outcome = read(src, slot);
     const std::uint32_t after = std::bit_cast<std::uint32_t>(slot);
     if (outcome == entry_outcome::end_of_data) {
       float spare = 0.0f;
-      EXPECT_EQ(read_entry(src, spare), entry_outcome::end_of_data) << "the end of data must stay the end";
+      EXPECT_EQ(read(src, spare), entry_outcome::end_of_data) << "the end of data must stay the end";
       return describe(got);
     }
     if (outcome != entry_outcome::value) {
@@ -121,8 +122,9 @@ struct row {
   std::vector<step> expected;
 };
 
-// Every row is read from memory and through files with buffers of 2 and 3 bytes, so
-// that every look-ahead also meets a buffer boundary. A row without CR is read once
+// Every row is read from memory, with and without the quick path for plain numbers,
+// and through files with buffers of 2 and 3 bytes, so that every look-ahead also meets
+// a buffer boundary. A row without CR is read once
 // more with every LF turned into CR LF, which must change nothing.
 void check(const std::vector<row>& rows, bool small_buffers = true) {
   for (const row& r : rows) {
@@ -137,6 +139,8 @@ void check(const std::vector<row>& rows, bool small_buffers = true) {
       SCOPED_TRACE(::testing::Message() << "file \"" << shown(text) << "\" (" << text.size() << " bytes)");
       byte_source memory = make_memory_source(text);
       EXPECT_EQ(read_all(memory, text.size()), expected) << "from memory";
+      byte_source by_rules = make_memory_source(text);
+      EXPECT_EQ(read_all(by_rules, text.size(), read_entry_by_full_rules), expected) << "by the full rules only";
       if (!small_buffers) continue;
       for (const std::size_t capacity : {std::size_t{2}, std::size_t{3}}) {
         const int fd = file_holding(text);
@@ -450,6 +454,8 @@ TEST(ReadEntry, ConvertsToTheNearestFloat) {
       {"3.4e10\n", {bits(0x50fd51da)}},
       {"7e-10\n", {bits(0x30406a1f)}},
       {"8388609e3\n", {bits(0x4ffa0002)}},
+      // Eight digits are past the exact integers: 16777217 would round to 16777216 first.
+      {"1.6777217\n", {bits(0x3fd6bf96)}},
   });
 }
 

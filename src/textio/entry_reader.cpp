@@ -259,6 +259,39 @@ scan_result scan_value(byte_source& src, bool count_allowed) {
   return {scan_kind::value, number.to_float(negative, power), next};
 }
 
+// The common case of a score, read straight from the buffer: digits with at most one
+// point, at most seven of them after any leading zeros and at most ten after the point,
+// followed by a separator that is already in the buffer. That is the value scan_value
+// gives, left with the separator looked at but not taken. Anything else takes nothing
+// and returns false, for scan_value to read by the full rules.
+bool scan_plain_number(byte_source& src, float& slot) {
+  const unsigned char* p = src.pos;
+  const unsigned char* const end = src.end;
+  std::int32_t whole = 0;
+  int significant = 0;
+  int digits = 0;
+  int after_point = -1;  // -1: no point yet
+  for (; p != end; ++p) {
+    const unsigned c = *p;
+    if (c - '0' < 10) {
+      if (whole != 0 || c != '0') ++significant;
+      whole = whole * 10 + static_cast<std::int32_t>(c - '0');
+      ++digits;
+      if (after_point >= 0) ++after_point;
+      if (significant > 7 || after_point > 10) return false;
+    } else if (c == '.' && after_point < 0) {
+      after_point = 0;
+    } else {
+      break;
+    }
+  }
+  if (p == end || digits == 0 || !is_separator(*p)) return false;
+  const auto m = static_cast<float>(whole);
+  slot = after_point > 0 ? m / decimal_value::exact_powers[after_point] : m;
+  src.pos = p;
+  return true;
+}
+
 // Ends an entry whose outcome is value or empty. One whose last byte taken or looked
 // at ends the line is complete, and a line end looked at but not taken is dropped;
 // otherwise the rest of the line goes.
@@ -302,7 +335,9 @@ entry_outcome after_value(byte_source& src, entry_outcome outcome) {
 
 }  // namespace
 
-entry_outcome read_entry(byte_source& src, float& slot) {
+namespace {
+
+entry_outcome read_one_entry(byte_source& src, float& slot, bool quick) {
   // How the entry begins: the end of the data, an empty entry, a line end (blank
   // lines follow), or the first byte of a value.
   skip_blanks(src);
@@ -358,6 +393,7 @@ entry_outcome read_entry(byte_source& src, float& slot) {
   c = peek(src);
   if (c == no_byte) return entry_outcome::end_of_data;
   if (is_separator(c)) return after_value(src, entry_outcome::empty);
+  if (quick && scan_plain_number(src, slot)) return after_value(src, entry_outcome::value);
   const scan_result scanned = scan_value(src, true);
   switch (scanned.kind) {
     case scan_kind::value:
@@ -374,5 +410,11 @@ entry_outcome read_entry(byte_source& src, float& slot) {
   }
   return entry_outcome::rejected;
 }
+
+}  // namespace
+
+entry_outcome read_entry(byte_source& src, float& slot) { return read_one_entry(src, slot, true); }
+
+entry_outcome read_entry_by_full_rules(byte_source& src, float& slot) { return read_one_entry(src, slot, false); }
 
 }  // namespace scoredist

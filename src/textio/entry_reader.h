@@ -17,4 +17,7 @@ enum class entry_outcome : std::uint8_t {
 // Reads one entry from `src`; on outcome value, `slot` holds the number.
 entry_outcome read_entry(byte_source& src, float& slot);
 
+// The same without the quick path for plain numbers, which must give exactly this.
+entry_outcome read_entry_by_full_rules(byte_source& src, float& slot);
+
 }  // namespace scoredist
