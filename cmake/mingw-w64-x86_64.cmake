@@ -8,9 +8,6 @@ set(mingw_triple x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${mingw_triple}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_triple}-windres)
-# The LTO plugin's archiver, so that static libraries built with -flto link.
-set(CMAKE_AR ${mingw_triple}-gcc-ar-posix CACHE FILEPATH "")
-set(CMAKE_RANLIB ${mingw_triple}-gcc-ranlib-posix CACHE FILEPATH "")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -19,8 +16,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # One self-contained exe: libgcc, libstdc++ and winpthread linked in, so that only
-# system DLLs (KERNEL32, msvcrt) are needed on the teacher's machine.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# system DLLs (KERNEL32, msvcrt) are needed on the teacher's machine. Without a link
+# time stamp in the header the same sources give the same exe.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
+# A shipped exe without symbols; stripping afterwards would stamp the time back in.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Test programs run through Wine; wine64 lives outside PATH on Debian.
 find_program(SCOREDIST_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
