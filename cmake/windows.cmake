@@ -13,6 +13,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/src/platform/scoredist.rc PROP
 
 # Debian's libgtest-dev holds Linux libraries only; a cross build compiles GoogleTest from
 # its sources and points find_package(GTest) at those targets.
+# Only commands of CMake 3.18 here, the version the top CMakeLists.txt asks for.
 if(CMAKE_CROSSCOMPILING AND (NOT DEFINED BUILD_TESTING OR BUILD_TESTING))
   set(SCOREDIST_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for a cross build")
   if(NOT EXISTS ${SCOREDIST_GTEST_SOURCE}/CMakeLists.txt)
@@ -20,16 +21,24 @@ if(CMAKE_CROSSCOMPILING AND (NOT DEFINED BUILD_TESTING OR BUILD_TESTING))
   endif()
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  # GoogleTest's own CMake policies predate link-time optimization; it gains nothing from it.
-  block()
+  # A function's own scope: GoogleTest's CMake policies predate link-time optimization,
+  # and it gains nothing from it, so it is built without.
+  function(scoredist_add_googletest)
     set(CMAKE_INTERPROCEDURAL_OPTIMIZATION OFF)
-    add_subdirectory(${SCOREDIST_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-  endblock()
-  # The sources define GTest::gtest and GTest::gtest_main; this file makes find_package(GTest)
-  # take them before FindGTest.cmake would find the host's libraries.
-  file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake
-    "set(GTest_FOUND TRUE)\n")
+    add_subdirectory(${SCOREDIST_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  endfunction()
+  scoredist_add_googletest()
+  # Its headers are someone else's code: no warnings from them in the tests.
+  foreach(target gtest gtest_main)
+    get_target_property(scoredist_gtest_includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
+    set_target_properties(${target} PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${scoredist_gtest_includes}")
+  endforeach()
+  # The sources define GTest::gtest and GTest::gtest_main; a package file of our own makes
+  # find_package(GTest CONFIG) take them instead of the host's libraries.
+  set(scoredist_gtest_package ${CMAKE_BINARY_DIR}/googletest-package)
+  file(WRITE ${scoredist_gtest_package}/GTestConfig.cmake "set(GTest_FOUND TRUE)\n")
   get_target_property(scoredist_gtest_version gtest VERSION)
-  file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config-version.cmake
+  file(WRITE ${scoredist_gtest_package}/GTestConfigVersion.cmake
     "set(PACKAGE_VERSION ${scoredist_gtest_version})\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n")
+  set(GTest_DIR ${scoredist_gtest_package} CACHE PATH "GoogleTest built from its sources" FORCE)
 endif()

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
+
+#include "support/os_fixture.h"
 
 namespace scoredist {
 namespace {
@@ -86,15 +86,6 @@ std::string read_all(byte_source& src, std::size_t byte_count,
   return describe(got);
 }
 
-// An anonymous file holding `bytes`, read from its start.
-int file_holding(const std::string& bytes) {
-  const int fd = memfd_create("score-reader-test", MFD_CLOEXEC);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
-}
-
 // The first bytes of a file, with line ends and other bytes escaped, for the trace.
 std::string shown(const std::string& text) {
   std::string out;
@@ -143,10 +134,10 @@ void check(const std::vector<row>& rows, bool small_buffers = true) {
       EXPECT_EQ(read_all(by_rules, text.size(), read_entry_by_full_rules), expected) << "by the full rules only";
       if (!small_buffers) continue;
       for (const std::size_t capacity : {std::size_t{2}, std::size_t{3}}) {
-        const int fd = file_holding(text);
-        byte_source file = make_file_source(fd, capacity);
+        const platform::file_handle file_handle = test_os::file_holding(text);
+        byte_source file = make_file_source(file_handle, capacity);
         EXPECT_EQ(read_all(file, text.size()), expected) << "through a buffer of " << capacity << " bytes";
-        ::close(fd);
+        platform::close_file(file_handle);
       }
     }
   }

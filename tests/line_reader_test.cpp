@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "support/os_fixture.h"
 
 namespace scoredist {
 namespace {
@@ -20,35 +19,17 @@ std::string pattern(std::size_t n, char first = 'a') {
   return s;
 }
 
-void write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    ASSERT_GT(n, 0);
-    done += static_cast<std::size_t>(n);
-  }
+void write_all(platform::file_handle to, const std::string& bytes) {
+  ASSERT_EQ(platform::write_all(to, bytes.data(), bytes.size()), 0);
 }
 
 // The keyboard as the program meets it: a pipe (short reads) or a regular file.
 enum class source { pipe, file };
 
-// An fd from which `bytes` can be read, then the end of input. Every input here
+// A handle from which `bytes` can be read, then the end of input. Every input here
 // is far below a pipe's capacity, so the whole of it is written up front.
-int input_fd(source kind, const std::string& bytes) {
-  if (kind == source::pipe) {
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    write_all(fds[1], bytes);
-    ::close(fds[1]);
-    return fds[0];
-  }
-  std::FILE* f = std::tmpfile();
-  if (f == nullptr) return -1;
-  const int fd = ::dup(::fileno(f));
-  std::fclose(f);  // the dup keeps the unlinked file alive
-  write_all(fd, bytes);
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
+platform::file_handle input_handle(source kind, const std::string& bytes) {
+  return kind == source::pipe ? test_os::pipe_holding(bytes) : test_os::file_holding(bytes);
 }
 
 struct step {
@@ -73,9 +54,9 @@ void run(const std::vector<script>& scripts) {
   for (const source kind : {source::pipe, source::file}) {
     for (const script& s : scripts) {
       SCOPED_TRACE(::testing::Message() << s.name << (kind == source::pipe ? " (pipe)" : " (file)"));
-      const int fd = input_fd(kind, s.input);
-      ASSERT_GE(fd, 0);
-      line_reader in = make_line_reader(fd);
+      const platform::file_handle input = input_handle(kind, s.input);
+      ASSERT_NE(input, platform::no_file);
+      line_reader in = make_line_reader(input);
       std::string line = "stale";
       for (std::size_t i = 0; i < s.steps.size(); ++i) {
         SCOPED_TRACE(::testing::Message() << "step " << i + 1);
@@ -90,7 +71,7 @@ void run(const std::vector<script>& scripts) {
           EXPECT_EQ(wait_for_lf(in), st.ok);
         }
       }
-      ::close(fd);
+      platform::close_file(input);
     }
   }
 }
@@ -176,19 +157,17 @@ TEST(ReadAnswer, ACrLineIsGivenWithoutWaitingForTheNextByte) {
   // A terminal that sends CR alone: the answer must come back at once, and an LF
   // that arrives later still belongs to that line end. The pipe does not block, so
   // a reader that looked ahead past the CR would see the end of input.
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
-  line_reader in = make_line_reader(fds[0]);
+  const test_os::pipe_ends pipe = test_os::make_pipe_without_wait();
+  line_reader in = make_line_reader(pipe.read_end);
   std::string line;
-  write_all(fds[1], "abc\r");
+  write_all(pipe.write_end, "abc\r");
   EXPECT_TRUE(read_answer(in, 256, line));
   EXPECT_EQ(line, "abc");
-  write_all(fds[1], "\ndef\n");
+  write_all(pipe.write_end, "\ndef\n");
   EXPECT_TRUE(read_answer(in, 256, line));
   EXPECT_EQ(line, "def");
-  ::close(fds[0]);
-  ::close(fds[1]);
+  platform::close_file(pipe.read_end);
+  platform::close_file(pipe.write_end);
 }
 
 }  // namespace

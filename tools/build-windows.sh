@@ -50,12 +50,13 @@ if [ $run_tests = 1 ]; then
 fi
 
 cmake -S "$top" -B "$build" -G Ninja \
-  --toolchain "$top/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING="$([ $run_tests = 1 ] && echo ON || echo OFF)" >/dev/null
 if [ $run_tests = 1 ]; then
   cmake --build "$build"
-  ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+  # ctest before 3.20 has no --test-dir.
+  (cd "$build" && ctest --output-on-failure -j "$(nproc)")
 else
   cmake --build "$build" --target scoredist
 fi
