@@ -206,6 +206,9 @@ TEST(Dialogue, ADotAtByte250OrLaterGivesALongTableName) {
   const std::string folders = std::string(120, 'd') + "/" + std::string(120, 'e') + "/";
   for (const std::size_t dot : {250u, 253u, 254u, 256u}) {
     SCOPED_TRACE(dot);
+    // The cut at byte 256 leaves a data file name that ends in its dot, and Windows drops
+    // a dot at the end of a name: no file there has that name.
+    if (dot == 256 && testing_windows_build()) continue;
     const std::string before_dot = folders + std::string(dot - 1 - folders.size(), 'f');
     const std::string typed = before_dot + ".csv";
     const std::string data_name = typed.substr(0, 256);  // what the program opens
@@ -253,10 +256,10 @@ run_result run_with_arguments(const scratch_dir& dir, const std::string& keyboar
   std::fwrite(keyboard.data(), 1, keyboard.size(), in);
   std::fflush(in);
   std::rewind(in);
-  const std::string binary = binary_path().string();
+  std::vector<std::string> command = program_command(binary_path());
+  command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(binary.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
 
   const pid_t pid = ::fork();
@@ -265,7 +268,7 @@ run_result run_with_arguments(const scratch_dir& dir, const std::string& keyboar
     ::dup2(::fileno(out), 1);
     ::dup2(::fileno(err), 2);
     if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
-    ::execv(binary.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;

@@ -162,7 +162,7 @@ TEST(FaultOpen, StopsBeforeAnyFileChanges) {
          with_scores(d, "scores.csv");
          fs::create_symlink("gone/scores.tbl.txt", d / "scores.tbl.txt");
        },
-       "scores.csv", "No such file or directory", ""},
+       "scores.csv", os_text("No such file or directory"), ""},
   };
   for (const open_case& c : cases) check_open_stop(c, {});
 }
@@ -175,12 +175,13 @@ std::optional<run_options> unprivileged_options(const scratch_dir& tools, std::s
     return std::nullopt;
   }
   fs::permissions(tools.path, fs::perms(0755));
-  fs::copy_file(binary_path(), tools / "scoredist");
-  fs::permissions(tools / "scoredist", fs::perms(0755));
+  const fs::path copy = tools.path / binary_path().filename();
+  fs::copy_file(binary_path(), copy);
+  fs::permissions(copy, fs::perms(0755));
   run_options options;
   options.as_user = 65534;
   options.as_group = 65534;
-  options.binary = tools / "scoredist";
+  options.binary = copy;
   // The harness child exits with 125 to 127 when it cannot switch user, enter the folder
   // or start the binary; the program itself ends at the empty keyboard with status 2.
   scratch_dir probe;
@@ -228,6 +229,20 @@ TEST(FaultOpen, PermissionStopsAsAnUnprivilegedUser) {
        "scores.csv", "Cannot write to file opened for READ", announcement},
   };
   for (const open_case& c : cases) check_open_stop(c, *options);
+}
+
+TEST(FaultOpen, AReadOnlyTableFileIsRefusedToEveryUserOnWindows) {
+  // Windows keeps a read-only file from administrators too; a POSIX system lets root
+  // write it, which the unprivileged test above covers.
+  if (!testing_windows_build()) GTEST_SKIP() << "for the Windows build";
+  const open_case c = {"table file read-only: announced, then its first line is refused",
+                       [](const scratch_dir& d) {
+                         with_scores(d, "scores.csv");
+                         d.write("scores.tbl.txt", "an older table\nof two lines\n");
+                         fs::permissions(d / "scores.tbl.txt", fs::perms(0444));
+                       },
+                       "scores.csv", "Cannot write to file opened for READ", announcement};
+  check_open_stop(c, {});
 }
 
 TEST(FaultKeyboard, EndOfInputAtEveryRead) {
@@ -337,7 +352,7 @@ TEST(FaultOutput, TableFileOnAFullDevice) {
     run_options options;
     options.screen_is_pipe = screen_is_pipe;
     const run_result r = run_scoredist(dir, "scores.csv\n\n\n\n", options);
-    expect_fatal_stop(r, "No space left on device");
+    expect_fatal_stop(r, os_text("No space left on device"));
     EXPECT_SAME_TEXT(r.screen, banner_and_prompt() + announcement);
     EXPECT_SAME_TEXT(dir.read("scores.csv"), scores);
   }
@@ -352,7 +367,7 @@ TEST(FaultOutput, ScreenOnAFullDevice) {
   run_options options;
   options.screen_path = "/dev/full";
   const run_result r = run_scoredist(dir, "scores.csv\n\n\n\n", options);
-  expect_fatal_stop(r, "No space left on device");
+  expect_fatal_stop(r, os_text("No space left on device"));
   EXPECT_EQ(snapshot(dir.path), before);
 }
 
@@ -384,7 +399,7 @@ TEST(FaultOutput, ScreenPipeClosedByItsReader) {
     run.close_screen();
     run.type(c.typed_after);
     const run_result r = run.finish();
-    expect_fatal_stop(r, "Broken pipe");
+    expect_fatal_stop(r, os_text("Broken pipe"));
     EXPECT_SAME_TEXT(dir.read("scores.tbl.txt"), c.table);
   }
 }

@@ -419,7 +419,7 @@ TEST(GuideFatalStops, TheReportNamesThePlaceAndTheReason) {
        "データファイルを開くところで止まりました（データファイル 'box.d'）", "'box.d' is a directory"},
       {"a data file that fails while read",
        [](const scratch_dir& d) { fs::create_symlink("/proc/self/mem", d / "mem.csv"); }, "mem.csv\n",
-       "データファイルを読むところで止まりました（データファイル 'mem.csv'）", "Input/output error"},
+       "データファイルを読むところで止まりました（データファイル 'mem.csv'）", os_text("Input/output error")},
       {"a folder in the table file's place",
        [&](const scratch_dir& d) {
          scores(d);
@@ -434,15 +434,15 @@ TEST(GuideFatalStops, TheReportNamesThePlaceAndTheReason) {
          scores(d);
          fs::create_symlink("missing/x.txt", d / "scores.tbl.txt");
        },
-       "scores.csv\n", "得点分布ファイルを開くところで止まりました" + table_name, "No such file or directory"},
+       "scores.csv\n", "得点分布ファイルを開くところで止まりました" + table_name, os_text("No such file or directory")},
       {"a full disk",
        [&](const scratch_dir& d) {
          scores(d);
          fs::create_symlink("/dev/full", d / "scores.tbl.txt");
        },
-       "scores.csv\n\n\n\n", "得点分布ファイルに書くところで止まりました" + table_name, "No space left on device"},
+       "scores.csv\n\n\n\n", "得点分布ファイルに書くところで止まりました" + table_name, os_text("No space left on device")},
       {"a full screen", scores, "scores.csv\n\n\n\n", "画面に書くところで止まりました（標準出力）",
-       "No space left on device", full_screen},
+       os_text("No space left on device"), full_screen},
       {"no range answer", scores, "scores.csv\n", "得点幅の答えを読むところで止まりました" + stdin_name, "End of file"},
       {"no block answer", scores, "scores.csv\n\n", "分割数の答えを読むところで止まりました" + stdin_name,
        "End of file"},

@@ -18,7 +18,69 @@
 namespace scoredist::e2e {
 namespace fs = std::filesystem;
 
-fs::path binary_path() { return fs::path(SCOREDIST_BINARY); }
+fs::path binary_path() {
+  const char* other = std::getenv("SCOREDIST_E2E_PROGRAM");
+  return fs::path(other != nullptr && *other != '\0' ? other : SCOREDIST_BINARY);
+}
+
+namespace {
+
+std::string launcher() {
+  const char* launcher = std::getenv("SCOREDIST_E2E_LAUNCHER");
+  return launcher != nullptr ? launcher : "";
+}
+
+constexpr std::string_view os_text_placeholder = "<the operating system's text>";
+constexpr std::string_view reason_prefix = "scoredist: 実行時エラー: ";
+
+// Whether `reason` is one of the fixed reason texts of a fatal stop.
+bool is_fixed_reason(std::string_view reason) {
+  const auto quoted_between = [&](std::string_view head, std::string_view tail) {
+    return reason.size() >= head.size() + tail.size() && reason.starts_with(head) && reason.ends_with(tail);
+  };
+  return reason == "End of file" || reason == "File already opened in another unit" ||
+         reason == "Cannot write to file opened for READ" || quoted_between("File '", "' does not exist") ||
+         quoted_between("Permission denied trying to open file '", "'") || quoted_between("'", "' is a directory");
+}
+
+// For the Windows build: the reason lines that carry the system's own text get the
+// placeholder. An empty text is left alone, so that it still fails the test.
+std::string with_os_texts_replaced(const std::string& errors) {
+  if (!testing_windows_build()) return errors;
+  std::string out;
+  std::size_t start = 0;
+  while (start < errors.size()) {
+    std::size_t end = errors.find('\n', start);
+    end = end == std::string::npos ? errors.size() : end + 1;
+    std::string_view line(errors.data() + start, end - start);
+    if (line.starts_with(reason_prefix) && line.ends_with('\n')) {
+      const std::string_view reason = line.substr(reason_prefix.size(), line.size() - reason_prefix.size() - 1);
+      if (!reason.empty() && !is_fixed_reason(reason)) {
+        out.append(reason_prefix).append(os_text_placeholder).push_back('\n');
+        start = end;
+        continue;
+      }
+    }
+    out.append(line);
+    start = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> program_command(const fs::path& binary) {
+  std::vector<std::string> command;
+  if (!launcher().empty()) command.push_back(launcher());
+  command.push_back(binary.string());
+  return command;
+}
+
+bool testing_windows_build() { return !launcher().empty(); }
+
+std::string os_text(std::string_view posix_text) {
+  return std::string(testing_windows_build() ? os_text_placeholder : posix_text);
+}
 
 scratch_dir::scratch_dir() {
   std::string pattern = (fs::temp_directory_path() / "scoredist-e2e-XXXXXX").string();
@@ -87,10 +149,17 @@ std::string read_all_fd(int fd) {
   if (options.as_user) {
     const gid_t group = options.as_group.value_or(*options.as_user);
     if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*options.as_user) != 0) _exit(125);
+    // Wine keeps its folder per user and refuses one that another user owns.
+    if (const char* prefix = std::getenv("SCOREDIST_E2E_USER_WINEPREFIX"); prefix != nullptr && testing_windows_build()) {
+      setenv("WINEPREFIX", prefix, 1);
+      setenv("HOME", prefix, 1);
+    }
   }
-  const std::string binary = (options.binary.empty() ? binary_path() : options.binary).string();
-  char* const argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-  execv(binary.c_str(), argv);
+  const std::vector<std::string> command = program_command(options.binary.empty() ? binary_path() : options.binary);
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
   _exit(127);
 }
 
@@ -161,7 +230,7 @@ run_result run_scoredist(const scratch_dir& dir, std::string_view keyboard, cons
   }
   if (pipe_fds[0] < 0) close(out_fd);
   lseek(err_fd, 0, SEEK_SET);
-  result.errors = read_all_fd(err_fd);
+  result.errors = with_os_texts_replaced(read_all_fd(err_fd));
   result.screen = std::move(screen);
   close(in_fd);
   close(err_fd);
@@ -244,7 +313,7 @@ run_result interactive_run::finish(std::chrono::seconds timeout) {
   run_result result = wait_for(pid, timeout);
   pid = -1;
   result.screen = screen;
-  result.errors = errors;
+  result.errors = with_os_texts_replaced(errors);
   return result;
 }
 

@@ -8,13 +8,28 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 #include "test_lines.h"
 
 namespace scoredist::e2e {
 
-// The path of the scoredist binary under test.
+// The path of the scoredist binary under test: the one built beside the tests, or the
+// one that SCOREDIST_E2E_PROGRAM names (the Windows build).
 std::filesystem::path binary_path();
+
+// The command that starts `binary`: the binary itself, or, when SCOREDIST_E2E_LAUNCHER
+// names a program that runs it (Wine), that program and then the binary.
+std::vector<std::string> program_command(const std::filesystem::path& binary);
+
+// Whether the program under test is the Windows build, run through a launcher.
+bool testing_windows_build();
+
+// The reason text of a fatal stop whose reason is the operating system's own text for
+// an error. The texts differ between systems (and with the language of Windows), so for
+// the Windows build every such reason, in what the harness returns and in what a test
+// expects, becomes one placeholder; the fixed reason texts stay as they are.
+std::string os_text(std::string_view posix_text);
 
 // A fresh folder under the system's temporary folder, removed with its contents at the end.
 struct scratch_dir {
