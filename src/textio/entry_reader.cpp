@@ -338,6 +338,20 @@ entry_outcome after_value(byte_source& src, entry_outcome outcome) {
 namespace {
 
 entry_outcome read_one_entry(byte_source& src, float& slot, bool quick) {
+  // Most lines of a data file are a plain score and a line end: read at once, the
+  // line end taken as the rules take it. Everything else goes the long way.
+  if (quick && src.pos != src.end && is_digit(*src.pos) && scan_plain_number(src, slot)) {
+    const unsigned char* const p = src.pos;
+    if (*p == '\n') {
+      src.pos = p + 1;
+      return entry_outcome::value;
+    }
+    if (*p == '\r' && p + 1 != src.end && p[1] == '\n') {
+      src.pos = p + 2;
+      return entry_outcome::value;
+    }
+    return after_value(src, entry_outcome::value);
+  }
   // How the entry begins: the end of the data, an empty entry, a line end (blank
   // lines follow), or the first byte of a value.
   skip_blanks(src);
