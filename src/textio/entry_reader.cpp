@@ -267,26 +267,22 @@ scan_result scan_value(byte_source& src, bool count_allowed) {
 bool scan_plain_number(byte_source& src, float& slot) {
   const unsigned char* p = src.pos;
   const unsigned char* const end = src.end;
-  std::int32_t whole = 0;
-  int significant = 0;
-  int digits = 0;
-  int after_point = -1;  // -1: no point yet
-  for (; p != end; ++p) {
-    const unsigned c = *p;
-    if (c - '0' < 10) {
-      if (whole != 0 || c != '0') ++significant;
-      whole = whole * 10 + static_cast<std::int32_t>(c - '0');
-      ++digits;
-      if (after_point >= 0) ++after_point;
-      if (significant > 7 || after_point > 10) return false;
-    } else if (c == '.' && after_point < 0) {
-      after_point = 0;
-    } else {
-      break;
-    }
+  // Every digit goes into one integer; leading zeros add nothing to it, so it stays
+  // at most 9999999 exactly when at most seven digits follow them.
+  std::uint64_t whole = 0;
+  const unsigned char* const start = p;
+  for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p) whole = whole * 10 + (*p - '0');
+  std::ptrdiff_t digits = p - start;
+  std::ptrdiff_t after_point = 0;
+  if (p != end && *p == '.') {
+    const unsigned char* const fraction = ++p;
+    for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p) whole = whole * 10 + (*p - '0');
+    after_point = p - fraction;
+    digits += after_point;
   }
-  if (p == end || digits == 0 || !is_separator(*p)) return false;
-  const auto m = static_cast<float>(whole);
+  // Nineteen digits cannot overflow the integer; more are never plain.
+  if (p == end || digits == 0 || digits > 19 || after_point > 10 || whole > 9999999 || !is_separator(*p)) return false;
+  const auto m = static_cast<float>(static_cast<std::int32_t>(whole));
   slot = after_point > 0 ? m / decimal_value::exact_powers[after_point] : m;
   src.pos = p;
   return true;
