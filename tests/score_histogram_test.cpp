@@ -5,9 +5,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,45 @@ TEST(ScoreChart, RowsRunFromTheTopDownAndSkipScoresOutsideZeroToTop) {
       EXPECT_EQ(chart.rows[i].count, r.rows[i].count);
     }
     EXPECT_EQ(chart.largest_score_count, r.largest);
+  }
+}
+
+// The rows against a plain count of every score's whole-number score, for random
+// scores with many repeats, scores near the cuts, negatives, huge values, NaN and
+// infinities.
+TEST(ScoreChart, RowsMatchAPlainCountForRandomScores) {
+  std::mt19937 rng(20261222u);
+  const float odd[] = {nan_value, inf, -inf, -0.0f, 0.0f, -1.505f, 2.0e9f, 3.0e9f, 0.495f, 72.495f};
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<float> scores;
+    const std::size_t n = rng() % 400;
+    const float spread = (trial % 3 == 0) ? 3.0f : (trial % 3 == 1) ? 120.0f : 5000.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+      switch (rng() % 8) {
+        case 0: scores.push_back(odd[rng() % std::size(odd)]); break;
+        case 1: scores.push_back(scores.empty() ? 1.0f : scores[rng() % scores.size()]); break;
+        default: scores.push_back(-5.0f + static_cast<float>(rng() % 1000000) / 1000000.0f * spread);
+      }
+    }
+    float score_max = 0.0f;
+    for (const float x : scores) {
+      if (x > score_max) score_max = x;
+    }
+    std::map<std::int32_t, std::int32_t, std::greater<>> counts;
+    const std::int32_t top = whole_number_score(score_max).value_or(std::numeric_limits<std::int32_t>::max());
+    for (const float x : scores) {
+      const std::optional<std::int32_t> r = whole_number_score(x);
+      if (r && *r >= 0 && *r <= top) ++counts[*r];
+    }
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << ", " << n << " scores");
+    const score_chart chart = compute_score_chart(sort_scores(scores), score_max);
+    ASSERT_EQ(chart.rows.size(), counts.size());
+    std::size_t i = 0;
+    for (const auto& [k, count] : counts) {
+      ASSERT_EQ(chart.rows[i].score, k);
+      ASSERT_EQ(chart.rows[i].count, count);
+      ++i;
+    }
   }
 }
 

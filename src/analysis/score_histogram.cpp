@@ -24,11 +24,40 @@ score_chart compute_score_chart(const score_order& order, float score_max) {
   // puts the top row at the largest 32-bit value.
   chart.top_score = whole_number_score(score_max).value_or(std::numeric_limits<std::int32_t>::max());
 
-  for (auto x = order.values.rbegin(); x != order.values.rend(); ++x) {
-    const std::optional<std::int32_t> r = whole_number_score(*x);
-    if (!r || *r < 0 || *r > chart.top_score) continue;
-    if (chart.rows.empty() || chart.rows.back().score != *r) chart.rows.push_back({*r, 0});
-    ++chart.rows.back().count;
+  // From the top down, a row at a time: the scores of a row stand together, and where
+  // they begin is found by a galloping search, so a row of many costs a few looks.
+  const std::vector<float>& values = order.values;
+  const auto has = [&](std::size_t at, std::int32_t k) { return whole_number_score(values[at]) == k; };
+  std::size_t end = values.size();  // the scores from here up are counted or in no row
+  while (end > 0) {
+    const std::optional<std::int32_t> r = whole_number_score(values[end - 1]);
+    if (r && *r < 0) break;  // every score below is in no row either
+    if (!r || *r > chart.top_score) {
+      --end;
+      continue;
+    }
+    const std::int32_t k = *r;
+    std::size_t first = end - 1;  // has(first, k); the row begins at or below it
+    for (std::size_t step = 1; first > 0; step *= 2) {
+      const std::size_t probe = first >= step ? first - step : 0;
+      if (has(probe, k)) {
+        first = probe;
+        continue;
+      }
+      // The row begins above the probe and at or below first.
+      std::size_t low = probe + 1;
+      while (low < first) {
+        const std::size_t middle = low + (first - low) / 2;
+        if (has(middle, k)) {
+          first = middle;
+        } else {
+          low = middle + 1;
+        }
+      }
+      break;
+    }
+    chart.rows.push_back({k, static_cast<std::int32_t>(end - first)});
+    end = first;
   }
   for (const chart_row& row : chart.rows) chart.largest_score_count = std::max(chart.largest_score_count, row.count);
 

@@ -128,7 +128,8 @@ int finish_stopped_run(run_state& st, const run_io& io, run_stop stop) {
 
 int run_dialogue(const run_io& io) {
   platform::begin_run();
-  auto st = std::make_unique<run_state>();
+  // Default-initialized: what must start at zero says so in run_state itself.
+  auto st = std::make_unique_for_overwrite<run_state>();
   st->keyboard = make_line_reader(io.keyboard);
   st->screen = make_screen(io.screen);
   int status = 0;

@@ -1,5 +1,6 @@
 #include "textio/entry_reader.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -12,9 +13,14 @@ constexpr std::uint32_t largest_repeat_count = 200000000;
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 bool is_line_end(int c) { return c == '\n' || c == '\r'; }
-bool is_separator(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ';' || c == '/';
-}
+// A separator byte: a blank, LF, CR, a comma, a semicolon or a slash. Looked up, since
+// every plain score ends at one.
+constexpr auto separator_bytes = [] {
+  std::array<bool, 256> table{};
+  for (const int c : {' ', '\t', '\n', '\r', ',', ';', '/'}) table[static_cast<std::size_t>(c)] = true;
+  return table;
+}();
+bool is_separator(int c) { return c >= 0 && separator_bytes[static_cast<std::size_t>(c)]; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
