@@ -158,6 +158,14 @@ TEST(BlockBounds, AccumulateInSinglePrecisionAndWidenTheLastUpperBound) {
        {{100, 90}, {90, 80}, {80, 70}, {70, 60}, {60, 50}, {50, 40}, {40, 30}, {30, 20}, {20, 10}, {10, 0}},
        0.0f,
        {{100.0f, 0}, {95.0f, 0}, {50.0f, 0}, {5.0f, 0}, {0.0f, 0}}},
+      // Accumulated, block 9 ends at 60.000004 (recomputed as 9 x width it would be 60), and
+      // the last upper bound before widening is 99.999992, not 100: widened it is exactly
+      // the float 100.1, so a score of 100.1 lies in no block.
+      {"0 to 100, 15 blocks", 0.0f, 100.0f / 15.0f, 15,
+       {{0, 6}, {6, 13}, {13, 20}, {20, 26}, {26, 33}, {33, 40}, {40, 46}, {46, 53}, {53, 60}, {60, 66}, {66, 73},
+        {73, 80}, {80, 86}, {86, 93}, {93, 100}},
+       100.09999847412109375f,
+       {{60.0f, 9}, {60.000003814697265625f, 10}, {100.09999847412109375f, 0}, {100.0f, 15}}},
       // In single precision 3 x 1.001 is 3.0030002593994140625, so 3.0030001 (stored as
       // 3.00300002098...) is a member; in double arithmetic it would not be.
       {"0 to 3, 3 blocks", 0.0f, 1.0f, 3,

@@ -198,6 +198,9 @@ TEST(ScoreChart, ScaleIsFiftyFourOverTheLargestCountAndStarsRoundHalfUp) {
       // 19 x 0.71052628... is 13.49999904... in single precision, so 13, where the exact
       // scale 54/76 would give 13.5 and 14 stars.
       {76, 0.710526287555694580078125f, " 0.711", {{19, 13}, {76, 54}}},
+      // 5 x 0.89999998 rounds up to exactly 4.5 before the 0.5 is added, so 5 stars; kept
+      // exact (in double) the product stays below 4.5 and gives 4.
+      {60, 0.89999997615814208984375f, " 0.900", {{5, 5}, {60, 54}}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "largest " << r.largest);
@@ -234,6 +237,11 @@ TEST(ScoreChartLines, WholeChartForFewScoresAndForNone) {
        {"", "", dashes, "", "", header("   2", "27.000", "   3"), rule,
         "   72 |" + std::string(54, '*') + std::string(6, ' ') + "|   2  62.0    2",
         "   55 |" + std::string(27, '*') + std::string(33, ' ') + "|   1  45.0    3", rule}},
+      // (17 - 58.4) x 10 rounds to exactly -414 and the deviation value to 21.25, written 21.3;
+      // dividing by the SD before the x 10, or working in double, gives 21.249998, written 21.2.
+      {"a deviation value on a half", {17.0f}, 17.0f, 58.4f, 14.4f,
+       {"", "", dashes, "", "", header("   1", "54.000", "   1"), rule,
+        "   17 |" + std::string(54, '*') + std::string(6, ' ') + "|   1  21.3    1", rule}},
       // A standard deviation of 0: a k above the mean gives an infinite deviation value.
       {"equal scores", {49.5f, 49.5f}, 49.5f, 49.5f, 0.0f,
        {"", "", dashes, "", "", header("   2", "27.000", "   2"), rule,
