@@ -114,12 +114,8 @@ TEST(SummaryStatistics, FiguresAndDeviationValuesFromTheStoredScores) {
 
 TEST(SummaryStatistics, DeviationValueScalesBeforeItDivides) {
   const float v = 38.0f;
-  expect_same(deviation_value(v, example_mean, example_sd), from_bits(0x4213FEE1), "deviation of 38");  // 36.998905
-
-  // The other order lands one unit lower in the last place, 36.998901.
-  const float divided_first = (v - example_mean) / example_sd * 10.0f + 50.0f;
-  EXPECT_EQ(bits_of(divided_first), 0x4213FEE0u);
-  EXPECT_NE(bits_of(deviation_value(v, example_mean, example_sd)), bits_of(divided_first));
+  // 36.998905; dividing by the SD before the multiplication by 10 would give 36.998901.
+  expect_same(deviation_value(v, example_mean, example_sd), from_bits(0x4213FEE1), "deviation of 38");
 }
 
 TEST(SummaryStatistics, TheSumIsRoundedAfterEveryScore) {
