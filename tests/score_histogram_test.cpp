@@ -34,7 +34,8 @@ std::vector<std::string> write_chart(const std::vector<float>& scores, float sco
   st->score_mean = mean;
   st->score_sd = sd;
   st->table = make_memory_destination();
-  write_score_histogram(*st, order_scores(*st));
+  lazy_score_order order{st.get(), std::nullopt};
+  write_score_histogram(*st, order);
   return split_lines(std::string(destination_pending(st->table)));
 }
 
@@ -140,7 +141,8 @@ TEST(ScoreChart, RowsRunFromTheTopDownAndSkipScoresOutsideZeroToTop) {
   }
 }
 
-// The rows against a plain count of every score's whole-number score, for random
+// The rows, read from the score order and counted per whole number, against a plain
+// count of every score's whole-number score, for random
 // scores with many repeats, scores near the cuts, negatives, huge values, NaN and
 // infinities.
 TEST(ScoreChart, RowsMatchAPlainCountForRandomScores) {
@@ -168,13 +170,19 @@ TEST(ScoreChart, RowsMatchAPlainCountForRandomScores) {
       if (r && *r >= 0 && *r <= top) ++counts[*r];
     }
     SCOPED_TRACE(::testing::Message() << "trial " << trial << ", " << n << " scores");
-    const score_chart chart = compute_score_chart(sort_scores(scores), score_max);
-    ASSERT_EQ(chart.rows.size(), counts.size());
-    std::size_t i = 0;
-    for (const auto& [k, count] : counts) {
-      ASSERT_EQ(chart.rows[i].score, k);
-      ASSERT_EQ(chart.rows[i].count, count);
-      ++i;
+    const std::optional<score_chart> counted = compute_score_chart_by_counts(scores, score_max);
+    ASSERT_EQ(counted.has_value(), top <= counted_top_limit);
+    std::vector<score_chart> charts = {compute_score_chart(sort_scores(scores), score_max)};
+    if (counted) charts.push_back(*counted);
+    for (const score_chart& chart : charts) {
+      ASSERT_EQ(chart.top_score, top);
+      ASSERT_EQ(chart.rows.size(), counts.size());
+      std::size_t i = 0;
+      for (const auto& [k, count] : counts) {
+        ASSERT_EQ(chart.rows[i].score, k);
+        ASSERT_EQ(chart.rows[i].count, count);
+        ++i;
+      }
     }
   }
 }

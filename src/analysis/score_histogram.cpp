@@ -18,11 +18,28 @@ std::optional<std::int32_t> whole_number_score(float x) {
   return truncate_to_int32(shifted);
 }
 
+namespace {
+
+// The largest count and the scale, from the rows.
+void finish_chart(score_chart& chart) {
+  for (const chart_row& row : chart.rows) chart.largest_score_count = std::max(chart.largest_score_count, row.count);
+
+  const float bar = static_cast<float>(bar_width);
+  const float longest = bar * 0.9f;  // exactly 54
+  chart.chart_scale = longest / static_cast<float>(chart.largest_score_count);
+}
+
+// score_max is never below 0; a highest score beyond the 32-bit range (or infinite)
+// puts the top row at the largest 32-bit value.
+std::int32_t top_score_of(float score_max) {
+  return whole_number_score(score_max).value_or(std::numeric_limits<std::int32_t>::max());
+}
+
+}  // namespace
+
 score_chart compute_score_chart(const score_order& order, float score_max) {
   score_chart chart;
-  // score_max is never below 0; a highest score beyond the 32-bit range (or infinite)
-  // puts the top row at the largest 32-bit value.
-  chart.top_score = whole_number_score(score_max).value_or(std::numeric_limits<std::int32_t>::max());
+  chart.top_score = top_score_of(score_max);
 
   // From the top down, a row at a time: the scores of a row stand together, and where
   // they begin is found by a galloping search, so a row of many costs a few looks.
@@ -59,11 +76,23 @@ score_chart compute_score_chart(const score_order& order, float score_max) {
     chart.rows.push_back({k, static_cast<std::int32_t>(end - first)});
     end = first;
   }
-  for (const chart_row& row : chart.rows) chart.largest_score_count = std::max(chart.largest_score_count, row.count);
+  finish_chart(chart);
+  return chart;
+}
 
-  const float bar = static_cast<float>(bar_width);
-  const float longest = bar * 0.9f;  // exactly 54
-  chart.chart_scale = longest / static_cast<float>(chart.largest_score_count);
+std::optional<score_chart> compute_score_chart_by_counts(std::span<const float> scores, float score_max) {
+  score_chart chart;
+  chart.top_score = top_score_of(score_max);
+  if (chart.top_score > counted_top_limit) return std::nullopt;
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(chart.top_score) + 1, 0);
+  for (const float x : scores) {
+    const std::optional<std::int32_t> r = whole_number_score(x);
+    if (r && *r >= 0 && *r <= chart.top_score) ++counts[static_cast<std::size_t>(*r)];
+  }
+  for (std::size_t k = counts.size(); k-- > 0;) {
+    if (counts[k] != 0) chart.rows.push_back({static_cast<std::int32_t>(k), counts[k]});
+  }
+  finish_chart(chart);
   return chart;
 }
 
@@ -73,7 +102,7 @@ std::int32_t chart_stars(std::int32_t count, float chart_scale) {
   return std::clamp(truncate_to_int32(rounded).value_or(0), 0, bar_width);
 }
 
-void write_score_histogram(run_state& st, const score_order& order) {
+void write_score_histogram(run_state& st, lazy_score_order& order) {
   static const field_list separator = record({line_break(), line_break(), repeat(72, {text("-")})});
   static const field_list header =
       record({line_break(), line_break(), spaces(6), text("Max number ="), integer_field(4), spaces(4), text("Scale ="),
@@ -83,7 +112,11 @@ void write_score_histogram(run_state& st, const score_order& order) {
   static const field_list row_line = record({integer_field(5), spaces(1), text("|"), repeat(bar_width, {one_char()}),
                                              text("|"), integer_field(4), fixed_field(6, 1), integer_field(5)});
 
-  const score_chart chart = compute_score_chart(order, st.score_max);
+  // Low scores are counted in a table of one count per whole number; high ones read
+  // their rows from the score order.
+  const std::span<const float> scores(st.xp.data() + 1, static_cast<std::size_t>(st.score_count));
+  std::optional<score_chart> counted = compute_score_chart_by_counts(scores, st.score_max);
+  const score_chart chart = counted ? std::move(*counted) : compute_score_chart(the_score_order(order), st.score_max);
 
   write_record(st.table, separator);
   write_record(st.table, header, {chart.largest_score_count, chart.chart_scale, st.score_count});

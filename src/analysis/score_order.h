@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,5 +22,14 @@ score_order sort_scores(std::span<const float> scores);
 
 // The order of xp(1) to xp(score_count).
 score_order order_scores(const run_state& st);
+
+// The run's score order, sorted the first time a phase needs it: the block table and
+// the chart share one, and a run with few blocks and low scores needs none.
+struct lazy_score_order {
+  const run_state* st = nullptr;
+  std::optional<score_order> order;
+};
+
+const score_order& the_score_order(lazy_score_order& lazy);
 
 }  // namespace scoredist

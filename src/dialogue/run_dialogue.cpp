@@ -99,7 +99,7 @@ void run_phases(run_state& st) {
   choose_default_range(st);
   ask_score_range(st);
   ask_block_count(st);
-  const score_order order = order_scores(st);
+  lazy_score_order order{&st, std::nullopt};
   write_block_table(st, order);
   write_score_histogram(st, order);
 
