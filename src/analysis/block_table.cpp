@@ -181,6 +181,37 @@ block_figures compute_block_figures(std::span<const float> scores, std::span<con
   return figures_of(scores, deviations, std::move(members));
 }
 
+namespace {
+
+// The last block whose lower bound is not above x, or p1s.size() when there is none.
+// The bounds rise by about one width a block, so x's distance from the first one in
+// widths tells where to look; a few steps from there settle it, and a binary search
+// takes the rest. For NaN any block comes back, which no membership test passes.
+std::size_t last_bound_not_above(const std::vector<float>& p1s, float x, float block_width) {
+  const std::size_t count = p1s.size();
+  const float widths = (x - p1s[0]) / block_width;  // only a guess: any value will do
+  std::size_t b = 0;
+  if (widths >= static_cast<float>(count)) {
+    b = count - 1;
+  } else if (widths > 0.0f) {
+    b = static_cast<std::size_t>(widths);
+  }
+  for (int step = 0; step < 4; ++step) {
+    if (p1s[b] > x) {
+      if (b == 0) return count;
+      --b;
+    } else if (b + 1 < count && p1s[b + 1] <= x) {
+      ++b;
+    } else {
+      return b;
+    }
+  }
+  const auto above = static_cast<std::size_t>(std::upper_bound(p1s.begin(), p1s.end(), x) - p1s.begin());
+  return above == 0 ? count : above - 1;
+}
+
+}  // namespace
+
 std::optional<block_figures> compute_block_figures_by_bounds(std::span<const float> scores,
                                                              std::span<const float> deviations, float range_low,
                                                              float block_width, std::int32_t block_count) {
@@ -206,9 +237,8 @@ std::optional<block_figures> compute_block_figures_by_bounds(std::span<const flo
   members.block_of.assign(scores.size(), in_no_block);
   for (std::size_t i = 0; i < scores.size(); ++i) {
     const float x = scores[i];
-    const auto above = static_cast<std::size_t>(std::upper_bound(p1s.begin(), p1s.end(), x) - p1s.begin());
-    if (above == 0) continue;
-    const std::size_t b = above - 1;
+    const std::size_t b = last_bound_not_above(p1s, x, block_width);
+    if (b == count) continue;
     const float p2 = b + 1 < count ? p1s[b + 1] : last_p2;
     if (!(x >= p1s[b] && x < p2)) continue;
     members.block_of[i] = static_cast<std::int32_t>(b);
