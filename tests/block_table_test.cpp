@@ -92,8 +92,7 @@ written_table write_table(const std::vector<float>& scores, const std::vector<fl
   st->block_count = count;
   st->table = make_memory_destination();
   st->screen = make_memory_destination();
-  lazy_score_order order{st.get(), std::nullopt};
-  write_block_table(*st, order);
+  write_block_table(*st);
   return {split_lines(std::string(destination_pending(st->table))), split_lines(std::string(destination_pending(st->screen)))};
 }
 

@@ -34,8 +34,7 @@ std::vector<std::string> write_chart(const std::vector<float>& scores, float sco
   st->score_mean = mean;
   st->score_sd = sd;
   st->table = make_memory_destination();
-  lazy_score_order order{st.get(), std::nullopt};
-  write_score_histogram(*st, order);
+  write_score_histogram(*st);
   return split_lines(std::string(destination_pending(st->table)));
 }
 
@@ -100,7 +99,7 @@ TEST(ScoreChart, TopScoreIsTheWholeNumberOfTheHighestClampedToThe32BitRange) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.score_max);
-    const score_chart chart = compute_score_chart(sort_scores(std::vector<float>{r.score_max, 50.0f}), r.score_max);
+    const score_chart chart = compute_score_chart(std::vector<float>{r.score_max, 50.0f}, r.score_max);
     EXPECT_EQ(chart.top_score, r.top);
   }
 }
@@ -131,7 +130,7 @@ TEST(ScoreChart, RowsRunFromTheTopDownAndSkipScoresOutsideZeroToTop) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    const score_chart chart = compute_score_chart(sort_scores(r.scores), r.score_max);
+    const score_chart chart = compute_score_chart(r.scores, r.score_max);
     ASSERT_EQ(chart.rows.size(), r.rows.size());
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
       EXPECT_EQ(chart.rows[i].score, r.rows[i].score);
@@ -141,8 +140,8 @@ TEST(ScoreChart, RowsRunFromTheTopDownAndSkipScoresOutsideZeroToTop) {
   }
 }
 
-// The rows, read from the score order and counted per whole number, against a plain
-// count of every score's whole-number score, for random
+// The rows, counted per whole number below the limit and sorted above it, against a
+// plain count of every score's whole-number score, for random
 // scores with many repeats, scores near the cuts, negatives, huge values, NaN and
 // infinities.
 TEST(ScoreChart, RowsMatchAPlainCountForRandomScores) {
@@ -151,7 +150,9 @@ TEST(ScoreChart, RowsMatchAPlainCountForRandomScores) {
   for (int trial = 0; trial < 300; ++trial) {
     std::vector<float> scores;
     const std::size_t n = rng() % 400;
-    const float spread = (trial % 3 == 0) ? 3.0f : (trial % 3 == 1) ? 120.0f : 5000.0f;
+    // Spreads below, across and far above the highest whole number counted in a table.
+    const float spreads[] = {3.0f, 120.0f, 5000.0f, 3.0e6f};
+    const float spread = spreads[trial % 4];
     for (std::size_t i = 0; i < n; ++i) {
       switch (rng() % 8) {
         case 0: scores.push_back(odd[rng() % std::size(odd)]); break;
@@ -170,19 +171,14 @@ TEST(ScoreChart, RowsMatchAPlainCountForRandomScores) {
       if (r && *r >= 0 && *r <= top) ++counts[*r];
     }
     SCOPED_TRACE(::testing::Message() << "trial " << trial << ", " << n << " scores");
-    const std::optional<score_chart> counted = compute_score_chart_by_counts(scores, score_max);
-    ASSERT_EQ(counted.has_value(), top <= counted_top_limit);
-    std::vector<score_chart> charts = {compute_score_chart(sort_scores(scores), score_max)};
-    if (counted) charts.push_back(*counted);
-    for (const score_chart& chart : charts) {
-      ASSERT_EQ(chart.top_score, top);
-      ASSERT_EQ(chart.rows.size(), counts.size());
-      std::size_t i = 0;
-      for (const auto& [k, count] : counts) {
-        ASSERT_EQ(chart.rows[i].score, k);
-        ASSERT_EQ(chart.rows[i].count, count);
-        ++i;
-      }
+    const score_chart chart = compute_score_chart(scores, score_max);
+    ASSERT_EQ(chart.top_score, top);
+    ASSERT_EQ(chart.rows.size(), counts.size());
+    std::size_t i = 0;
+    for (const auto& [k, count] : counts) {
+      ASSERT_EQ(chart.rows[i].score, k);
+      ASSERT_EQ(chart.rows[i].count, count);
+      ++i;
     }
   }
 }
@@ -213,7 +209,7 @@ TEST(ScoreChart, ScaleIsFiftyFourOverTheLargestCountAndStarsRoundHalfUp) {
   for (const row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "largest " << r.largest);
     const std::vector<float> scores(static_cast<std::size_t>(r.largest), 10.0f);
-    const score_chart chart = compute_score_chart(sort_scores(scores), 10.0f);
+    const score_chart chart = compute_score_chart(scores, 10.0f);
     EXPECT_EQ(chart.largest_score_count, r.largest);
     EXPECT_EQ(bits(chart.chart_scale), bits(r.scale));
     for (const stars& s : r.rows) {

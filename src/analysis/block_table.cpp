@@ -355,7 +355,7 @@ char* put_screen_row(char* out, const block_row& row) {
   return out;
 }
 
-void write_block_table(run_state& st, lazy_score_order& order) {
+void write_block_table(run_state& st) {
   static const field_list heading = record({line_break(), text(" 各ブロックごとの得点分布"), spaces(5),
                                             text("[ブロック数 ="), integer_field(4), text("]")});
   static const field_list header =
@@ -394,7 +394,7 @@ void write_block_table(run_state& st, lazy_score_order& order) {
   std::optional<block_figures> by_bounds =
       compute_block_figures_by_bounds(scores, deviations, st.range_low, st.block_width, st.block_count);
   const block_figures figures = by_bounds ? std::move(*by_bounds)
-                                          : compute_block_figures(scores, deviations, the_score_order(order),
+                                          : compute_block_figures(scores, deviations, sort_scores(scores),
                                                                   st.range_low, st.block_width, st.block_count);
 
   const float per_star = 1.0f / figures.scales.screen;

@@ -82,6 +82,6 @@ constexpr std::size_t screen_row_room = 64;
 
 // Writes the block table and its notes to the table file, and the mini map and its
 // hints to the screen.
-void write_block_table(run_state& st, lazy_score_order& order);
+void write_block_table(run_state& st);
 
 }  // namespace scoredist

@@ -1,6 +1,7 @@
 #include "analysis/score_histogram.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "analysis/summary_statistics.h"
@@ -37,57 +38,27 @@ std::int32_t top_score_of(float score_max) {
 
 }  // namespace
 
-score_chart compute_score_chart(const score_order& order, float score_max) {
+score_chart compute_score_chart(std::span<const float> scores, float score_max) {
   score_chart chart;
   chart.top_score = top_score_of(score_max);
-
-  // From the top down, a row at a time: the scores of a row stand together, and where
-  // they begin is found by a galloping search, so a row of many costs a few looks.
-  const std::vector<float>& values = order.values;
-  const auto has = [&](std::size_t at, std::int32_t k) { return whole_number_score(values[at]) == k; };
-  std::size_t end = values.size();  // the scores from here up are counted or in no row
-  while (end > 0) {
-    const std::optional<std::int32_t> r = whole_number_score(values[end - 1]);
-    if (r && *r < 0) break;  // every score below is in no row either
-    if (!r || *r > chart.top_score) {
-      --end;
-      continue;
-    }
-    const std::int32_t k = *r;
-    std::size_t first = end - 1;  // has(first, k); the row begins at or below it
-    for (std::size_t step = 1; first > 0; step *= 2) {
-      const std::size_t probe = first >= step ? first - step : 0;
-      if (has(probe, k)) {
-        first = probe;
-        continue;
-      }
-      // The row begins above the probe and at or below first.
-      std::size_t low = probe + 1;
-      while (low < first) {
-        const std::size_t middle = low + (first - low) / 2;
-        if (has(middle, k)) {
-          first = middle;
-        } else {
-          low = middle + 1;
-        }
-      }
-      break;
-    }
-    chart.rows.push_back({k, static_cast<std::int32_t>(end - first)});
-    end = first;
-  }
-  finish_chart(chart);
-  return chart;
-}
-
-std::optional<score_chart> compute_score_chart_by_counts(std::span<const float> scores, float score_max) {
-  score_chart chart;
-  chart.top_score = top_score_of(score_max);
-  if (chart.top_score > counted_top_limit) return std::nullopt;
-  std::vector<std::int32_t> counts(static_cast<std::size_t>(chart.top_score) + 1, 0);
+  // Whole-number scores up to counted_top_limit are counted in a table of one count per
+  // whole number; the few above it, such as totals of millions, are sorted.
+  const std::int32_t counted_top = std::min(chart.top_score, counted_top_limit);
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(counted_top) + 1, 0);
+  std::vector<std::int32_t> higher;
   for (const float x : scores) {
     const std::optional<std::int32_t> r = whole_number_score(x);
-    if (r && *r >= 0 && *r <= chart.top_score) ++counts[static_cast<std::size_t>(*r)];
+    if (!r || *r < 0 || *r > chart.top_score) continue;
+    if (*r <= counted_top) {
+      ++counts[static_cast<std::size_t>(*r)];
+    } else {
+      higher.push_back(*r);
+    }
+  }
+  std::sort(higher.begin(), higher.end(), std::greater<>());
+  for (const std::int32_t r : higher) {
+    if (chart.rows.empty() || chart.rows.back().score != r) chart.rows.push_back({r, 0});
+    ++chart.rows.back().count;
   }
   for (std::size_t k = counts.size(); k-- > 0;) {
     if (counts[k] != 0) chart.rows.push_back({static_cast<std::int32_t>(k), counts[k]});
@@ -102,7 +73,7 @@ std::int32_t chart_stars(std::int32_t count, float chart_scale) {
   return std::clamp(truncate_to_int32(rounded).value_or(0), 0, bar_width);
 }
 
-void write_score_histogram(run_state& st, lazy_score_order& order) {
+void write_score_histogram(run_state& st) {
   static const field_list separator = record({line_break(), line_break(), repeat(72, {text("-")})});
   static const field_list header =
       record({line_break(), line_break(), spaces(6), text("Max number ="), integer_field(4), spaces(4), text("Scale ="),
@@ -112,11 +83,8 @@ void write_score_histogram(run_state& st, lazy_score_order& order) {
   static const field_list row_line = record({integer_field(5), spaces(1), text("|"), repeat(bar_width, {one_char()}),
                                              text("|"), integer_field(4), fixed_field(6, 1), integer_field(5)});
 
-  // Low scores are counted in a table of one count per whole number; high ones read
-  // their rows from the score order.
-  const std::span<const float> scores(st.xp.data() + 1, static_cast<std::size_t>(st.score_count));
-  std::optional<score_chart> counted = compute_score_chart_by_counts(scores, st.score_max);
-  const score_chart chart = counted ? std::move(*counted) : compute_score_chart(the_score_order(order), st.score_max);
+  const score_chart chart =
+      compute_score_chart(std::span<const float>(st.xp.data() + 1, static_cast<std::size_t>(st.score_count)), st.score_max);
 
   write_record(st.table, separator);
   write_record(st.table, header, {chart.largest_score_count, chart.chart_scale, st.score_count});

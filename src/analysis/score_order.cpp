@@ -75,13 +75,4 @@ score_order sort_scores(std::span<const float> scores) {
   return order;
 }
 
-score_order order_scores(const run_state& st) {
-  return sort_scores(std::span<const float>(st.xp.data() + 1, static_cast<std::size_t>(st.score_count)));
-}
-
-const score_order& the_score_order(lazy_score_order& lazy) {
-  if (!lazy.order) lazy.order = order_scores(*lazy.st);
-  return *lazy.order;
-}
-
 }  // namespace scoredist

@@ -6,7 +6,6 @@
 #include "analysis/block_table.h"
 #include "analysis/range_and_blocks.h"
 #include "analysis/score_histogram.h"
-#include "analysis/score_order.h"
 #include "analysis/summary_statistics.h"
 #include "dialogue/file_names.h"
 #include "dialogue/files.h"
@@ -99,9 +98,8 @@ void run_phases(run_state& st) {
   choose_default_range(st);
   ask_score_range(st);
   ask_block_count(st);
-  lazy_score_order order{&st, std::nullopt};
-  write_block_table(st, order);
-  write_score_histogram(st, order);
+  write_block_table(st);
+  write_score_histogram(st);
 
   say_goodbye(st);
   close_table_file(st);
