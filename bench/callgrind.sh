@@ -31,19 +31,8 @@ for tool in "$program" "$make_data"; do
   [[ -x $tool ]] || { echo "missing $tool (configure with -DSCOREDIST_BENCH=ON and build)" >&2; exit 2; }
 done
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
-rule="      $(printf '%.0s-' {1..62})"
+source "$(dirname "$0")/workloads.sh"
 printf '\n%s\n' "$rule" >"$scratch/closing_rule"
-
-# workload_dir NAME BLOCKS MAKE_DATA_ARGS...: a folder holding data.csv and the keyboard.
-workload_dir() {
-  local dir=$scratch/cg_$1 blocks=$2
-  shift 2
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  printf 'data.csv\n\n%s\n\n' "$blocks" >"$dir/keyboard"
-  "$make_data" "$1" "$dir/data.csv" "${@:2}" >/dev/null
-  echo "$dir"
-}
 
 # instructions DIR LOG: the Ir total from a callgrind log.
 instructions() { sed -n 's/^==[0-9]*== Collected : \([0-9]*\)$/\1/p' "$1/$2"; }
@@ -71,15 +60,12 @@ profile_floor() {
 
 echo "generating data in $scratch"
 lines_b=900000
-dir_a=$(workload_dir a 10 scores)
-dir_b=$(workload_dir b 10 junk "$lines_b" 500)
-dir_c=$(workload_dir c 100000 scores)
-dir_d=$(workload_dir d 10 long 50000000)
-dir_e=$(workload_dir e 10 tall)
-# C writes over the table file of an earlier run, as in bench/run.sh.
-(cd "$dir_c" && "$program" <keyboard >screen.txt)
-cat "$dir_c/screen.txt" "$dir_c/data.tbl.txt" >"$dir_c/same_bytes"
-cp "$dir_c/same_bytes" "$dir_c/old_copy"
+dir_a=$(workload_dir cg_a 10 scores)
+dir_b=$(workload_dir cg_b 10 junk "$lines_b" 500)
+dir_c=$(workload_dir cg_c 100000 scores)
+dir_d=$(workload_dir cg_d 10 long 50000000)
+dir_e=$(workload_dir cg_e 10 tall)
+prepare_old_table "$dir_c"
 
 echo "valgrind $(valgrind --version | sed 's/valgrind-//'), $(basename "$program") from $build"
 printf '%-22s %15s %15s %8s  %s\n' workload program_Ir floor_Ir ratio "floor / note"

@@ -35,18 +35,8 @@ make_data=$build/bench/make_data
 for tool in "$program" "$measure" "$make_data"; do
   [[ -x $tool ]] || { echo "missing $tool (configure with -DSCOREDIST_BENCH=ON and build)" >&2; exit 2; }
 done
-rule="      $(printf '%.0s-' {1..62})"
 
-# workload_dir NAME BLOCKS MAKE_DATA_ARGS...: a folder holding data.csv and the keyboard.
-workload_dir() {
-  local dir=$scratch/$1 blocks=$2
-  shift 2
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  printf 'data.csv\n\n%s\n\n' "$blocks" >"$dir/keyboard"
-  "$make_data" "$1" "$dir/data.csv" "${@:2}" >/dev/null
-  echo "$dir"
-}
+source "$(dirname "$0")/workloads.sh"
 
 echo "generating data in $scratch"
 dir_a=$(workload_dir a 10 scores)
@@ -55,11 +45,7 @@ dir_c=$(workload_dir c 1000000 scores)
 dir_d=$(workload_dir d 10 long 500000000)
 dir_e=$(workload_dir e 10 tall)
 
-# C's floor writes as many bytes as one program run leaves (screen and table), over an
-# old file of that size, as the program writes over its own old table.
-(cd "$dir_c" && "$program" <keyboard >screen.txt)
-cat "$dir_c/screen.txt" "$dir_c/data.tbl.txt" >"$dir_c/same_bytes"
-cp "$dir_c/same_bytes" "$dir_c/old_copy"
+prepare_old_table "$dir_c"
 c_bytes=$(stat -c %s "$dir_c/same_bytes")
 c_table=$(stat -c %s "$dir_c/data.tbl.txt")
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "textio/number_render.h"
 #include "textio/numeric.h"
@@ -80,38 +81,30 @@ struct block_sums {
 
 }  // namespace
 
-block_figures compute_block_figures(std::span<const float> scores, std::span<const float> deviations,
-                                    const score_order& order, float range_low, float block_width,
-                                    std::int32_t block_count) {
+namespace {
+
+constexpr std::int32_t in_no_block = -1;
+
+// The blocks with members, in block order (number, bounds and N filled in), and for
+// every score the position of its block among them, or in_no_block.
+struct block_members {
+  std::vector<block_row> rows;
+  std::vector<std::int32_t> block_of;
+};
+
+// Every figure from the members: the sums run over the scores in data order, so that
+// every block adds its members' scores and deviation values in the order of the data file.
+block_figures figures_of(std::span<const float> scores, std::span<const float> deviations, block_members members) {
   block_figures figures;
-  // The walk over the blocks: the blocks with members and the largest head count.
-  std::vector<member_range> ranges;
-  member_cursor cursor{order.values};
-  for_each_block(range_low, block_width, block_count, [&](std::int32_t number, float p1, float p2) {
-    const member_range members = next_members(cursor, p1, p2);
-    if (members.low == members.high) return;
-    block_row row;
-    row.number = number;
-    row.p1 = p1;
-    row.p2 = p2;
-    row.n = static_cast<std::int32_t>(members.high - members.low);
+  figures.rows = std::move(members.rows);
+  const std::vector<std::int32_t>& block_of = members.block_of;
+  for (const block_row& row : figures.rows) {
     figures.scales.largest_head_count = std::max(figures.scales.largest_head_count, row.n);
-    figures.rows.push_back(row);
-    ranges.push_back(members);
-  });
+  }
   figures.scales.file = capped_scale(20.0f, figures.scales.largest_head_count);
   figures.scales.screen = capped_scale(30.0f, figures.scales.largest_head_count);
 
-  // Which block each score is in, by the position of its block among those with members.
-  constexpr std::int32_t in_no_block = -1;
-  std::vector<std::int32_t> block_of(scores.size(), in_no_block);
-  for (std::size_t b = 0; b < ranges.size(); ++b) {
-    for (std::size_t at = ranges[b].low; at < ranges[b].high; ++at) {
-      block_of[static_cast<std::size_t>(order.slots[at])] = static_cast<std::int32_t>(b);
-    }
-  }
-
-  // First visit of every block's members, in data order: the sums, then the means.
+  // First visit of every block's members: the sums, then the means.
   std::vector<block_sums> sums(figures.rows.size());
   for (std::size_t i = 0; i < scores.size(); ++i) {
     if (block_of[i] == in_no_block) continue;
@@ -126,9 +119,8 @@ block_figures compute_block_figures(std::span<const float> scores, std::span<con
     row.d_ave = sums[b].deviation_sum / n;
   }
 
-  // Second visit, in data order: the squares about P.AVE, and D1, the lowest member
-  // deviation value below 999, and D2, the highest above 0; a figure that no member
-  // value enters stays 0.
+  // Second visit: the squares about P.AVE, and D1, the lowest member deviation value
+  // below 999, and D2, the highest above 0; a figure that no member value enters stays 0.
   for (std::size_t i = 0; i < scores.size(); ++i) {
     if (block_of[i] == in_no_block) continue;
     const auto b = static_cast<std::size_t>(block_of[i]);
@@ -158,6 +150,116 @@ block_figures compute_block_figures(std::span<const float> scores, std::span<con
     row.screen_stars = static_cast<std::int32_t>(screen_stars);
   }
   return figures;
+}
+
+}  // namespace
+
+block_figures compute_block_figures(std::span<const float> scores, std::span<const float> deviations,
+                                    const score_order& order, float range_low, float block_width,
+                                    std::int32_t block_count) {
+  // The walk over the blocks finds each block's members among the sorted scores.
+  block_members members;
+  std::vector<member_range> ranges;
+  member_cursor cursor{order.values};
+  for_each_block(range_low, block_width, block_count, [&](std::int32_t number, float p1, float p2) {
+    const member_range found = next_members(cursor, p1, p2);
+    if (found.low == found.high) return;
+    block_row row;
+    row.number = number;
+    row.p1 = p1;
+    row.p2 = p2;
+    row.n = static_cast<std::int32_t>(found.high - found.low);
+    members.rows.push_back(row);
+    ranges.push_back(found);
+  });
+  members.block_of.assign(scores.size(), in_no_block);
+  for (std::size_t b = 0; b < ranges.size(); ++b) {
+    for (std::size_t at = ranges[b].low; at < ranges[b].high; ++at) {
+      members.block_of[static_cast<std::size_t>(order.slots[at])] = static_cast<std::int32_t>(b);
+    }
+  }
+  return figures_of(scores, deviations, std::move(members));
+}
+
+namespace {
+
+// The last block whose lower bound is not above x, or p1s.size() when there is none.
+// The bounds rise by about one width a block, so x's distance from the first one in
+// widths tells where to look; a few steps from there settle it, and a binary search
+// takes the rest. For NaN any block comes back, which no membership test passes.
+std::size_t last_bound_not_above(const std::vector<float>& p1s, float x, float block_width) {
+  const std::size_t count = p1s.size();
+  const float widths = (x - p1s[0]) / block_width;  // only a guess: any value will do
+  std::size_t b = 0;
+  if (widths >= static_cast<float>(count)) {
+    b = count - 1;
+  } else if (widths > 0.0f) {
+    b = static_cast<std::size_t>(widths);
+  }
+  for (int step = 0; step < 4; ++step) {
+    if (p1s[b] > x) {
+      if (b == 0) return count;
+      --b;
+    } else if (b + 1 < count && p1s[b + 1] <= x) {
+      ++b;
+    } else {
+      return b;
+    }
+  }
+  const auto above = static_cast<std::size_t>(std::upper_bound(p1s.begin(), p1s.end(), x) - p1s.begin());
+  return above == 0 ? count : above - 1;
+}
+
+}  // namespace
+
+std::optional<block_figures> compute_block_figures_by_bounds(std::span<const float> scores,
+                                                             std::span<const float> deviations, float range_low,
+                                                             float block_width, std::int32_t block_count) {
+  if (block_count > bounds_search_limit) return std::nullopt;
+  const auto count = static_cast<std::size_t>(block_count);
+  std::vector<float> p1s;
+  p1s.reserve(count);
+  float last_p2 = 0.0f;
+  for_each_block(range_low, block_width, block_count, [&](std::int32_t, float p1, float p2) {
+    p1s.push_back(p1);
+    last_p2 = p2;
+  });
+  // A binary search needs lower bounds that never fall (NaN fails the test as well).
+  for (std::size_t i = 1; i < count; ++i) {
+    if (!(p1s[i - 1] <= p1s[i])) return std::nullopt;
+  }
+  if (count == 0 || !(p1s[0] <= p1s[0])) return std::nullopt;
+
+  // A score's block can only be the last one whose lower bound is not above it; every
+  // block's upper bound is the next one's lower bound, the last one's its widened own.
+  std::vector<std::int32_t> head_counts(count, 0);
+  block_members members;
+  members.block_of.assign(scores.size(), in_no_block);
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    const float x = scores[i];
+    const std::size_t b = last_bound_not_above(p1s, x, block_width);
+    if (b == count) continue;
+    const float p2 = b + 1 < count ? p1s[b + 1] : last_p2;
+    if (!(x >= p1s[b] && x < p2)) continue;
+    members.block_of[i] = static_cast<std::int32_t>(b);
+    ++head_counts[b];
+  }
+  // Blocks numbered from 1; then each score's block as a position among those with members.
+  std::vector<std::int32_t> position(count, in_no_block);
+  for (std::size_t b = 0; b < count; ++b) {
+    if (head_counts[b] == 0) continue;
+    position[b] = static_cast<std::int32_t>(members.rows.size());
+    block_row row;
+    row.number = static_cast<std::int32_t>(b + 1);
+    row.p1 = p1s[b];
+    row.p2 = b + 1 < count ? p1s[b + 1] : last_p2;
+    row.n = head_counts[b];
+    members.rows.push_back(row);
+  }
+  for (std::int32_t& b : members.block_of) {
+    if (b != in_no_block) b = position[static_cast<std::size_t>(b)];
+  }
+  return figures_of(scores, deviations, std::move(members));
 }
 
 namespace {
@@ -253,7 +355,7 @@ char* put_screen_row(char* out, const block_row& row) {
   return out;
 }
 
-void write_block_table(run_state& st, const score_order& order) {
+void write_block_table(run_state& st) {
   static const field_list heading = record({line_break(), text(" 各ブロックごとの得点分布"), spaces(5),
                                             text("[ブロック数 ="), integer_field(4), text("]")});
   static const field_list header =
@@ -286,9 +388,14 @@ void write_block_table(run_state& st, const score_order& order) {
   write_record(st.table, header);
 
   const auto count = static_cast<std::size_t>(st.score_count);
-  const block_figures figures =
-      compute_block_figures(std::span<const float>(st.xp.data() + 1, count), std::span<const float>(st.sig.data() + 1, count),
-                            order, st.range_low, st.block_width, st.block_count);
+  const std::span<const float> scores(st.xp.data() + 1, count);
+  const std::span<const float> deviations(st.sig.data() + 1, count);
+  // Few blocks find their members without the score order; many take it.
+  std::optional<block_figures> by_bounds =
+      compute_block_figures_by_bounds(scores, deviations, st.range_low, st.block_width, st.block_count);
+  const block_figures figures = by_bounds ? std::move(*by_bounds)
+                                          : compute_block_figures(scores, deviations, sort_scores(scores),
+                                                                  st.range_low, st.block_width, st.block_count);
 
   const float per_star = 1.0f / figures.scales.screen;
   write_record(st.screen, map_heading, {per_star});

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -53,12 +54,22 @@ struct block_figures {
   std::vector<block_row> rows;  // the blocks with members only, in block order
 };
 
-// One walk over the blocks finds each block's members in the score order and the
-// largest head count; the sums then run over the scores in data order, so that every
-// block adds its members' scores and deviation values in the order of the data file.
+// The figures, with each block's members found in the score order by one walk over
+// the blocks. The sums run over the scores in data order, so that every block adds its
+// members' scores and deviation values in the order of the data file.
 block_figures compute_block_figures(std::span<const float> scores, std::span<const float> deviations,
                                     const score_order& order, float range_low, float block_width,
                                     std::int32_t block_count);
+
+// The most blocks whose members are found by a binary search over their bounds.
+constexpr std::int32_t bounds_search_limit = 4096;
+
+// The same figures, each score's block found by a binary search over the bounds, which
+// needs no score order. Empty when there are more blocks than bounds_search_limit or
+// the lower bounds fall somewhere (a negative width, a NaN bound).
+std::optional<block_figures> compute_block_figures_by_bounds(std::span<const float> scores,
+                                                             std::span<const float> deviations, float range_low,
+                                                             float block_width, std::int32_t block_count);
 
 // The table-file row and the screen row of a block, appended at `out`, which has room
 // for them; each returns the end.
@@ -71,6 +82,6 @@ constexpr std::size_t screen_row_room = 64;
 
 // Writes the block table and its notes to the table file, and the mini map and its
 // hints to the screen.
-void write_block_table(run_state& st, const score_order& order);
+void write_block_table(run_state& st);
 
 }  // namespace scoredist

@@ -1,6 +1,7 @@
 #include "analysis/score_histogram.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "analysis/summary_statistics.h"
@@ -18,23 +19,51 @@ std::optional<std::int32_t> whole_number_score(float x) {
   return truncate_to_int32(shifted);
 }
 
-score_chart compute_score_chart(const score_order& order, float score_max) {
-  score_chart chart;
-  // score_max is never below 0; a highest score beyond the 32-bit range (or infinite)
-  // puts the top row at the largest 32-bit value.
-  chart.top_score = whole_number_score(score_max).value_or(std::numeric_limits<std::int32_t>::max());
+namespace {
 
-  for (auto x = order.values.rbegin(); x != order.values.rend(); ++x) {
-    const std::optional<std::int32_t> r = whole_number_score(*x);
-    if (!r || *r < 0 || *r > chart.top_score) continue;
-    if (chart.rows.empty() || chart.rows.back().score != *r) chart.rows.push_back({*r, 0});
-    ++chart.rows.back().count;
-  }
+// The largest count and the scale, from the rows.
+void finish_chart(score_chart& chart) {
   for (const chart_row& row : chart.rows) chart.largest_score_count = std::max(chart.largest_score_count, row.count);
 
   const float bar = static_cast<float>(bar_width);
   const float longest = bar * 0.9f;  // exactly 54
   chart.chart_scale = longest / static_cast<float>(chart.largest_score_count);
+}
+
+// score_max is never below 0; a highest score beyond the 32-bit range (or infinite)
+// puts the top row at the largest 32-bit value.
+std::int32_t top_score_of(float score_max) {
+  return whole_number_score(score_max).value_or(std::numeric_limits<std::int32_t>::max());
+}
+
+}  // namespace
+
+score_chart compute_score_chart(std::span<const float> scores, float score_max) {
+  score_chart chart;
+  chart.top_score = top_score_of(score_max);
+  // Whole-number scores up to counted_top_limit are counted in a table of one count per
+  // whole number; the few above it, such as totals of millions, are sorted.
+  const std::int32_t counted_top = std::min(chart.top_score, counted_top_limit);
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(counted_top) + 1, 0);
+  std::vector<std::int32_t> higher;
+  for (const float x : scores) {
+    const std::optional<std::int32_t> r = whole_number_score(x);
+    if (!r || *r < 0 || *r > chart.top_score) continue;
+    if (*r <= counted_top) {
+      ++counts[static_cast<std::size_t>(*r)];
+    } else {
+      higher.push_back(*r);
+    }
+  }
+  std::sort(higher.begin(), higher.end(), std::greater<>());
+  for (const std::int32_t r : higher) {
+    if (chart.rows.empty() || chart.rows.back().score != r) chart.rows.push_back({r, 0});
+    ++chart.rows.back().count;
+  }
+  for (std::size_t k = counts.size(); k-- > 0;) {
+    if (counts[k] != 0) chart.rows.push_back({static_cast<std::int32_t>(k), counts[k]});
+  }
+  finish_chart(chart);
   return chart;
 }
 
@@ -44,7 +73,7 @@ std::int32_t chart_stars(std::int32_t count, float chart_scale) {
   return std::clamp(truncate_to_int32(rounded).value_or(0), 0, bar_width);
 }
 
-void write_score_histogram(run_state& st, const score_order& order) {
+void write_score_histogram(run_state& st) {
   static const field_list separator = record({line_break(), line_break(), repeat(72, {text("-")})});
   static const field_list header =
       record({line_break(), line_break(), spaces(6), text("Max number ="), integer_field(4), spaces(4), text("Scale ="),
@@ -54,7 +83,8 @@ void write_score_histogram(run_state& st, const score_order& order) {
   static const field_list row_line = record({integer_field(5), spaces(1), text("|"), repeat(bar_width, {one_char()}),
                                              text("|"), integer_field(4), fixed_field(6, 1), integer_field(5)});
 
-  const score_chart chart = compute_score_chart(order, st.score_max);
+  const score_chart chart =
+      compute_score_chart(std::span<const float>(st.xp.data() + 1, static_cast<std::size_t>(st.score_count)), st.score_max);
 
   write_record(st.table, separator);
   write_record(st.table, header, {chart.largest_score_count, chart.chart_scale, st.score_count});

@@ -6,7 +6,6 @@
 #include <span>
 #include <vector>
 
-#include "analysis/score_order.h"
 #include "run/run_state.h"
 
 namespace scoredist {
@@ -27,15 +26,18 @@ struct score_chart {
   float chart_scale = 0.0f;
 };
 
-// Counts the scores per whole-number score from 0 to top_score, reading the scores from
-// the top of their order down: the whole-number score never falls as the score rises,
-// so equal ones stand together. The cost does not depend on how high top_score is.
-score_chart compute_score_chart(const score_order& order, float score_max);
+// Counts the scores per whole-number score from 0 to top_score. The cost does not
+// depend on how high top_score is.
+score_chart compute_score_chart(std::span<const float> scores, float score_max);
+
+// The highest whole-number score counted in a table of one count per whole number;
+// the rows above it come from a sort of the few scores there.
+constexpr std::int32_t counted_top_limit = 4095;
 
 // The number of stars for a count: count * scale + 0.5, truncated.
 std::int32_t chart_stars(std::int32_t count, float chart_scale);
 
 // Writes the separator, the chart header, the rows and the rule lines to the table file.
-void write_score_histogram(run_state& st, const score_order& order);
+void write_score_histogram(run_state& st);
 
 }  // namespace scoredist

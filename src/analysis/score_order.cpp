@@ -1,7 +1,9 @@
 #include "analysis/score_order.h"
 
 #include <array>
+#include <algorithm>
 #include <bit>
+#include <memory>
 
 namespace scoredist {
 namespace {
@@ -41,7 +43,11 @@ score_order sort_scores(std::span<const float> scores) {
     ++starts[1][(item >> 43) & 0x7ffu];
     ++starts[2][item >> 54];
   }
-  std::vector<std::uint64_t> aside(n);
+  // The passes move the words back and forth between the two buffers; the second is
+  // written before it is read in every pass that runs.
+  auto aside = std::make_unique_for_overwrite<std::uint64_t[]>(n);
+  std::uint64_t* from = items.data();
+  std::uint64_t* to = aside.get();
   int shift = 32;
   for (std::size_t pass = 0; pass < 3; shift += digit_bits[pass], ++pass) {
     std::array<std::uint32_t, buckets>& start = starts[pass];
@@ -55,22 +61,18 @@ score_order sort_scores(std::span<const float> scores) {
     }
     if (trivial) continue;
     const std::uint64_t mask = (std::uint64_t{1} << digit_bits[pass]) - 1;
-    for (const std::uint64_t item : items) aside[start[(item >> shift) & mask]++] = item;
-    items.swap(aside);
+    for (std::size_t i = 0; i < n; ++i) to[start[(from[i] >> shift) & mask]++] = from[i];
+    std::swap(from, to);
   }
 
   score_order order;
-  order.values.resize(n);
-  order.slots.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    order.values[i] = from_key(static_cast<std::uint32_t>(items[i] >> 32));
-    order.slots[i] = static_cast<std::int32_t>(items[i] & 0xffffffffu);
+  order.values.reserve(n);
+  order.slots.reserve(n);
+  for (const std::uint64_t item : std::span<const std::uint64_t>(from, n)) {
+    order.values.push_back(from_key(static_cast<std::uint32_t>(item >> 32)));
+    order.slots.push_back(static_cast<std::int32_t>(item & 0xffffffffu));
   }
   return order;
-}
-
-score_order order_scores(const run_state& st) {
-  return sort_scores(std::span<const float>(st.xp.data() + 1, static_cast<std::size_t>(st.score_count)));
 }
 
 }  // namespace scoredist

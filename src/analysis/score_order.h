@@ -1,12 +1,10 @@
-// The stored scores sorted once by value, from which the block table finds each
-// block's members and the chart reads its rows.
+// The stored scores sorted by value, from which a table of many blocks finds each
+// block's members.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
-
-#include "run/run_state.h"
 
 namespace scoredist {
 
@@ -18,8 +16,5 @@ struct score_order {
 // Sorts the scores by value, keeping equal values in data order. A radix sort on the
 // bits: -0 comes before +0, which compare equal, so the values still ascend.
 score_order sort_scores(std::span<const float> scores);
-
-// The order of xp(1) to xp(score_count).
-score_order order_scores(const run_state& st);
 
 }  // namespace scoredist

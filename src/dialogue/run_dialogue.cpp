@@ -6,7 +6,6 @@
 #include "analysis/block_table.h"
 #include "analysis/range_and_blocks.h"
 #include "analysis/score_histogram.h"
-#include "analysis/score_order.h"
 #include "analysis/summary_statistics.h"
 #include "dialogue/file_names.h"
 #include "dialogue/files.h"
@@ -99,9 +98,8 @@ void run_phases(run_state& st) {
   choose_default_range(st);
   ask_score_range(st);
   ask_block_count(st);
-  const score_order order = order_scores(st);
-  write_block_table(st, order);
-  write_score_histogram(st, order);
+  write_block_table(st);
+  write_score_histogram(st);
 
   say_goodbye(st);
   close_table_file(st);
@@ -128,7 +126,8 @@ int finish_stopped_run(run_state& st, const run_io& io, run_stop stop) {
 
 int run_dialogue(const run_io& io) {
   platform::begin_run();
-  auto st = std::make_unique<run_state>();
+  // Default-initialized: what must start at zero says so in run_state itself.
+  auto st = std::make_unique_for_overwrite<run_state>();
   st->keyboard = make_line_reader(io.keyboard);
   st->screen = make_screen(io.screen);
   int status = 0;

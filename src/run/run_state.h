@@ -17,7 +17,7 @@ struct run_state {
   // Scores and deviation values use slots 1 to score_count, in data-file order.
   // Every slot starts at 0.0: an empty entry stores 0 by leaving its slot alone.
   std::array<float, score_capacity + 1> xp{};
-  std::array<float, score_capacity + 1> sig{};
+  std::array<float, score_capacity + 1> sig;  // written before it is read: never cleared
   std::int32_t score_count = 0;
   std::int32_t error_count = 0;
 

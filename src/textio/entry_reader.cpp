@@ -1,5 +1,6 @@
 #include "textio/entry_reader.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -12,9 +13,14 @@ constexpr std::uint32_t largest_repeat_count = 200000000;
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 bool is_line_end(int c) { return c == '\n' || c == '\r'; }
-bool is_separator(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ';' || c == '/';
-}
+// A separator byte: a blank, LF, CR, a comma, a semicolon or a slash. Looked up, since
+// every plain score ends at one.
+constexpr auto separator_bytes = [] {
+  std::array<bool, 256> table{};
+  for (const int c : {' ', '\t', '\n', '\r', ',', ';', '/'}) table[static_cast<std::size_t>(c)] = true;
+  return table;
+}();
+bool is_separator(int c) { return c >= 0 && separator_bytes[static_cast<std::size_t>(c)]; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
@@ -267,26 +273,22 @@ scan_result scan_value(byte_source& src, bool count_allowed) {
 bool scan_plain_number(byte_source& src, float& slot) {
   const unsigned char* p = src.pos;
   const unsigned char* const end = src.end;
-  std::int32_t whole = 0;
-  int significant = 0;
-  int digits = 0;
-  int after_point = -1;  // -1: no point yet
-  for (; p != end; ++p) {
-    const unsigned c = *p;
-    if (c - '0' < 10) {
-      if (whole != 0 || c != '0') ++significant;
-      whole = whole * 10 + static_cast<std::int32_t>(c - '0');
-      ++digits;
-      if (after_point >= 0) ++after_point;
-      if (significant > 7 || after_point > 10) return false;
-    } else if (c == '.' && after_point < 0) {
-      after_point = 0;
-    } else {
-      break;
-    }
+  // Every digit goes into one integer; leading zeros add nothing to it, so it stays
+  // at most 9999999 exactly when at most seven digits follow them.
+  std::uint64_t whole = 0;
+  const unsigned char* const start = p;
+  for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p) whole = whole * 10 + (*p - '0');
+  std::ptrdiff_t digits = p - start;
+  std::ptrdiff_t after_point = 0;
+  if (p != end && *p == '.') {
+    const unsigned char* const fraction = ++p;
+    for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p) whole = whole * 10 + (*p - '0');
+    after_point = p - fraction;
+    digits += after_point;
   }
-  if (p == end || digits == 0 || !is_separator(*p)) return false;
-  const auto m = static_cast<float>(whole);
+  // Nineteen digits cannot overflow the integer; more are never plain.
+  if (p == end || digits == 0 || digits > 19 || after_point > 10 || whole > 9999999 || !is_separator(*p)) return false;
+  const auto m = static_cast<float>(static_cast<std::int32_t>(whole));
   slot = after_point > 0 ? m / decimal_value::exact_powers[after_point] : m;
   src.pos = p;
   return true;
@@ -338,6 +340,20 @@ entry_outcome after_value(byte_source& src, entry_outcome outcome) {
 namespace {
 
 entry_outcome read_one_entry(byte_source& src, float& slot, bool quick) {
+  // Most lines of a data file are a plain score and a line end: read at once, the
+  // line end taken as the rules take it. Everything else goes the long way.
+  if (quick && src.pos != src.end && is_digit(*src.pos) && scan_plain_number(src, slot)) {
+    const unsigned char* const p = src.pos;
+    if (*p == '\n') {
+      src.pos = p + 1;
+      return entry_outcome::value;
+    }
+    if (*p == '\r' && p + 1 != src.end && p[1] == '\n') {
+      src.pos = p + 2;
+      return entry_outcome::value;
+    }
+    return after_value(src, entry_outcome::value);
+  }
   // How the entry begins: the end of the data, an empty entry, a line end (blank
   // lines follow), or the first byte of a value.
   skip_blanks(src);
