@@ -34,20 +34,7 @@ if [ ${#need[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >&2
 fi
 
-if [ $run_tests = 1 ]; then
-  # A private Wine folder, and a wineserver kept running for the whole build: a cold start
-  # costs about a second per program, and a lingering server keeps test pipes open.
-  # The server writes the registry files only when it ends, so it is started first and
-  # wineboot fills the folder through it; exit status 2 means one is running already.
-  export WINEPREFIX="$build/wine" WINEDEBUG=-all
-  mkdir -p "$WINEPREFIX"
-  wineserver -p </dev/null >/dev/null 2>&1 || [ $? = 2 ]
-  trap 'wineserver -k 2>/dev/null || true' EXIT
-  # wineboot also starts Wine's background services here, away from the tests' output:
-  # started by the first test instead, they would hold its pipe open and ctest would wait.
-  [ -f "$WINEPREFIX/system.reg" ] || echo "-- filling the Wine folder $WINEPREFIX" >&2
-  /usr/lib/wine/wine64 wineboot --init </dev/null >"$build/wineboot.log" 2>&1
-fi
+[ $run_tests = 0 ] || . "$top/tools/wine-prefix.sh"
 
 cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \

@@ -189,6 +189,7 @@ def make_case(seed, index):
     name = base_names(r)
     files = {name: data_file(r)}
     links = []
+    symlinks = []
     typed = name
     what = "plain run"
     roll = r.random()
@@ -222,12 +223,17 @@ def make_case(seed, index):
         typed, what = name + "    ", "trailing blanks"
     elif roll < 0.26:
         typed, what = "./" + name, "the current folder before the name"
+    elif roll < 0.28:
+        # The table file cannot be made, and the reason is the system's own text.
+        symlinks.append(("gone/x.tbl.txt", name.split(".")[0] + ".tbl.txt"))
+        what = "the table file's place is a link into a missing folder"
     screen = "file" if r.random() < 0.3 else "pipe"
     return {
         "index": index,
         "what": what,
         "files": files,
         "links": links,
+        "symlinks": symlinks,
         "keyboard": keyboard(r, typed),
         "screen": screen,
     }
@@ -248,6 +254,8 @@ def lay_out(case, folder):
                 f.write(contents)
     for existing, link in case["links"]:
         os.link(os.path.join(folder, existing), os.path.join(folder, link))
+    for target, link in case["symlinks"]:
+        os.symlink(target, os.path.join(folder, link))
 
 
 def folder_contents(folder):
@@ -257,6 +265,9 @@ def folder_contents(folder):
             contents[os.path.relpath(os.path.join(root, d), folder)] = None
         for f in files:
             path = os.path.join(root, f)
+            if os.path.islink(path):
+                contents[os.path.relpath(path, folder)] = b"link to " + os.readlink(path).encode()
+                continue
             with open(path, "rb") as handle:
                 contents[os.path.relpath(path, folder)] = handle.read()
     return contents
@@ -375,10 +386,13 @@ def main():
     differing = 0
     kinds = {}
     statuses = {}
+    os_texts = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for case, first, second, problems in pool.map(one, range(args.cases)):
             kinds[case["what"]] = kinds.get(case["what"], 0) + 1
             statuses[first["status"]] = statuses.get(first["status"], 0) + 1
+            if second["errors"] != second["raw errors"]:
+                os_texts += 1
             if problems:
                 differing += 1
                 folder = keep_case(case, keep, first, second)
@@ -389,6 +403,7 @@ def main():
     print(f"{args.cases} cases (seed {args.seed}) in {seconds:.1f} s: {args.cases - differing} equal, "
           f"{differing} differing")
     print("  cases: " + ", ".join(f"{what} {n}" for what, n in sorted(kinds.items())))
+    print(f"  cases whose reason is the system's own text, compared as such: {os_texts}")
     print("  exit statuses: " + ", ".join(f"{status}: {n}" for status, n in sorted(statuses.items())))
     if not differing:
         shutil.rmtree(scratch, ignore_errors=True)

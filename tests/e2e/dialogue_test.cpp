@@ -96,6 +96,8 @@ TEST(Dialogue, ACompleteRunOpensAndClosesAsTheDriverWritesIt) {
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"scores.csv", "scores.tbl.txt"}));
   EXPECT_SAME_TEXT(dir.read("scores.csv"), scores) << "the data file is never changed";
 
+  // The creation mask is a POSIX notion; on Windows a new file is simply not read-only.
+  if (testing_windows_build()) return;
   struct stat st {};
   ASSERT_EQ(::stat((dir / "scores.tbl.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~current_umask());

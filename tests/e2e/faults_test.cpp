@@ -195,6 +195,7 @@ std::optional<run_options> unprivileged_options(const scratch_dir& tools, std::s
 }
 
 TEST(FaultOpen, PermissionStopsAsAnUnprivilegedUser) {
+  if (testing_windows_build()) GTEST_SKIP() << "Wine runs under one user; Windows' read-only refusal has its own test";
   scratch_dir tools;
   std::string why_not;
   const std::optional<run_options> options = unprivileged_options(tools, why_not);
@@ -328,6 +329,7 @@ void check_signal_at_prompt(const waiting_prompt& p, int signal_number) {
 }
 
 TEST(FaultSignal, KilledAtAPromptKeepsEveryTableLine) {
+  if (testing_windows_build()) GTEST_SKIP() << "POSIX signals; Windows has console events instead";
   const waiting_prompt prompts[] = {
       {"range prompt", "scores.csv\n", range_prompt, lines_before_questions("scores.tbl.txt")},
       {"block prompt", "scores.csv\n\n", block_dialogue, lines_before_questions("scores.tbl.txt")},
