@@ -114,6 +114,54 @@ TEST(Platform, OpeningForWritingCreatesOrOverwritesFromTheStartWithoutCutting) {
   EXPECT_EQ(close_file(again.handle), 0);
 }
 
+TEST(Platform, DeviceNamesNameNoFileAndNearMissesAreFiles) {
+  scratch_folder dir;
+  fs::create_directory("sub");
+  // On Windows these open a device whatever the extension or folder; elsewhere they are
+  // ordinary names.
+  const std::vector<std::string> device_names = {"nul.csv",  "NUL.tbl.txt", "con.csv",     "Aux.csv",
+                                                 "prn.txt",  "com1.csv",    "COM9.tbl.txt", "lpt1.csv",
+                                                 "nul .csv", "sub/nul.csv", "C:nul.csv",    "com\u00b9.csv"};
+  const std::vector<std::string> near_misses = {"null.csv", "console.csv",   "com10.csv", "com.csv",     "lpt.csv",
+                                                "nul_list.csv", "auxiliary.csv", "1nul.csv", "sub/con1.csv"};
+  const auto expect_ordinary_file = [](const std::string& name) {
+    const open_result for_writing = open_for_writing(name);
+    ASSERT_EQ(for_writing.status, open_status::opened);
+    EXPECT_EQ(write_all(for_writing.handle, "9\n", 2), 0);
+    EXPECT_EQ(close_file(for_writing.handle), 0);
+    const open_result for_reading = open_for_reading(name);
+    ASSERT_EQ(for_reading.status, open_status::opened);
+    EXPECT_EQ(read_everything(for_reading.handle), "9\n");
+    EXPECT_EQ(close_file(for_reading.handle), 0);
+  };
+  for (const std::string& name : near_misses) {
+    SCOPED_TRACE(name);
+    expect_ordinary_file(name);
+  }
+  for (const std::string& name : device_names) {
+    SCOPED_TRACE(name);
+    if (!test_os::has_device_names()) {
+      expect_ordinary_file(name);
+      continue;
+    }
+    const open_result for_reading = open_for_reading(name);
+    EXPECT_EQ(for_reading.status, open_status::missing);
+    EXPECT_EQ(for_reading.handle, no_file);
+    const open_result for_writing = open_for_writing(name);
+    EXPECT_EQ(for_writing.status, open_status::other);
+    EXPECT_EQ(for_writing.handle, no_file);
+    expect_one_line(error_text(for_writing.error));
+  }
+  if (test_os::has_device_names()) {
+    // Nothing was made for a device name: the folder holds the near misses only.
+    std::set<std::string> made;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(".")) {
+      if (e.is_regular_file()) made.insert(fs::relative(e.path(), ".").generic_string());
+    }
+    EXPECT_EQ(made, std::set<std::string>(near_misses.begin(), near_misses.end()));
+  }
+}
+
 TEST(Platform, AReadOnlyFileIsRefusedForWritingAndStillReads) {
   if (test_os::ignores_file_permissions()) GTEST_SKIP() << "this user may write any file";
   scratch_folder dir;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -55,6 +56,29 @@ std::string utf8_of(const wchar_t* units, std::size_t count) {
   return bytes;
 }
 
+// Whether the name's last part is a device of the system (NUL, CON, COM1 and the like),
+// which Windows opens whatever the extension and folder: no file in a folder can have
+// such a name, and opening it would read a device or throw the table's lines away.
+bool names_a_device(std::wstring_view name) {
+  const std::size_t separator = name.find_last_of(L"\\/");
+  std::wstring_view base = name.substr(separator == std::wstring_view::npos ? 0 : separator + 1);
+  if (base.size() >= 2 && base[1] == L':') base.remove_prefix(2);  // a drive's current folder: C:nul
+  base = base.substr(0, base.find_first_of(L".:"));
+  while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+  std::wstring upper(base);
+  for (wchar_t& c : upper) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  }
+  if (upper == L"CON" || upper == L"PRN" || upper == L"AUX" || upper == L"NUL" || upper == L"CONIN$" ||
+      upper == L"CONOUT$") {
+    return true;
+  }
+  // COM and LPT with one digit, the superscript digits 1 to 3 included.
+  if (upper.size() != 4 || (upper.compare(0, 3, L"COM") != 0 && upper.compare(0, 3, L"LPT") != 0)) return false;
+  const wchar_t digit = upper[3];
+  return (digit >= L'0' && digit <= L'9') || digit == L'\u00b9' || digit == L'\u00b2' || digit == L'\u00b3';
+}
+
 bool is_folder(const std::wstring& name) {
   const DWORD attributes = GetFileAttributesW(name.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -64,6 +88,8 @@ open_result open_failed(const std::wstring& name, DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
+    // A character Windows keeps out of names, such as ? or |: no file has that name.
+    case ERROR_INVALID_NAME:
       return {no_file, open_status::missing, static_cast<os_error>(error)};
     case ERROR_ACCESS_DENIED:
       // Windows refuses a folder as "access denied"; the folder is the better reason.
@@ -283,7 +309,7 @@ os_error write_all(file_handle to, const char* bytes, std::size_t size) {
 
 open_result open_for_reading(std::string_view name) {
   std::wstring wide;
-  if (!wide_name(name, wide)) return {no_file, open_status::missing, ERROR_FILE_NOT_FOUND};
+  if (!wide_name(name, wide) || names_a_device(wide)) return {no_file, open_status::missing, ERROR_FILE_NOT_FOUND};
   // CreateFileW opens no folder without a special flag and says "access denied": ask first.
   if (is_folder(wide)) return {no_file, open_status::is_directory, ERROR_ACCESS_DENIED};
   return open_file(wide, GENERIC_READ, OPEN_EXISTING);
@@ -292,6 +318,7 @@ open_result open_for_reading(std::string_view name) {
 open_result open_for_writing(std::string_view name) {
   std::wstring wide;
   if (!wide_name(name, wide)) return {no_file, open_status::other, ERROR_NO_UNICODE_TRANSLATION};
+  if (names_a_device(wide)) return {no_file, open_status::other, ERROR_INVALID_NAME};
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {no_file, open_status::is_directory, ERROR_ACCESS_DENIED};

@@ -246,6 +246,25 @@ TEST(FaultOpen, AReadOnlyTableFileIsRefusedToEveryUserOnWindows) {
   check_open_stop(c, {});
 }
 
+TEST(FaultOpen, DeviceNamesAreNoFilesOnWindows) {
+  // Windows opens NUL, AUX, COM1 and the like as devices whatever the extension, so a
+  // file of that name here is never what the name reaches there.
+  if (!testing_windows_build()) GTEST_SKIP() << "for the Windows build";
+  const open_case cases[] = {
+      {"data file named like the null device", [](const scratch_dir& d) { with_scores(d, "nul.csv"); }, "nul.csv",
+       "File 'nul.csv' does not exist", ""},
+      {"data file named like a serial port", [](const scratch_dir& d) { with_scores(d, "AUX.csv"); }, "AUX.csv",
+       "File 'AUX.csv' does not exist", ""},
+      {"table file named like a serial port",
+       [](const scratch_dir& d) {
+         fs::create_directory(d / "com1.data");
+         with_scores(d, "com1.data/scores.csv");
+       },
+       "com1.data/scores.csv", os_text("Invalid name"), ""},
+  };
+  for (const open_case& c : cases) check_open_stop(c, {});
+}
+
 TEST(FaultKeyboard, EndOfInputAtEveryRead) {
   std::string many;
   for (int i = 0; i < 10000; ++i) many += "1\n";

@@ -37,6 +37,10 @@ platform::os_error closed_pipe_error();
 // POSIX system); such a process cannot see a read-only file refused.
 bool ignores_file_permissions();
 
+// Whether a name such as nul.csv or COM1.tbl.txt names a device of the system
+// (Windows) rather than a file in the folder.
+bool has_device_names();
+
 // The path of a file name given as UTF-8 bytes, the way the program passes names on.
 std::filesystem::path path_of(std::string_view utf8);
 

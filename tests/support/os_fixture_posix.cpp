@@ -49,4 +49,6 @@ platform::os_error closed_pipe_error() { return EPIPE; }
 
 bool ignores_file_permissions() { return ::geteuid() == 0; }
 
+bool has_device_names() { return false; }
+
 }  // namespace scoredist::test_os

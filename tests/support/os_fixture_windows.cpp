@@ -64,4 +64,6 @@ platform::os_error closed_pipe_error() { return ERROR_BROKEN_PIPE; }
 
 bool ignores_file_permissions() { return false; }
 
+bool has_device_names() { return true; }
+
 }  // namespace scoredist::test_os
