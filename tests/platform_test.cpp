@@ -62,6 +62,9 @@ TEST(Platform, OpeningForReadingTellsEachKindOfName) {
       // Bytes that are no UTF-8: no file has that name.
       {"a name that is not UTF-8", "\xff\xfe.csv", open_status::missing},
       {"a name with a NUL byte", std::string("scores.csv\0x", 12), open_status::missing},
+      // Windows keeps these characters out of names; elsewhere there is just no such file.
+      {"a name with a question mark", "scores?.csv", open_status::missing},
+      {"a name with a bar", "a|b.csv", open_status::missing},
   };
   for (const open_case& c : cases) {
     SCOPED_TRACE(c.what);
