@@ -197,6 +197,8 @@ def make_case(seed, index):
         typed, what = name.split(".")[0], "no dot"
     elif roll < 0.06:
         files = {}
+        # Names that no Windows folder can hold are missing files on both systems too.
+        typed = r.choice([name, name, "a?.csv", "a|b.csv", "nul.csv", "COM1.csv", "aux.tbl.txt"])
         what = "data file missing"
     elif roll < 0.08:
         files = {"box.d": None}
