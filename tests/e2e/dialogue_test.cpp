@@ -95,9 +95,12 @@ TEST(Dialogue, ACompleteRunOpensAndClosesAsTheDriverWritesIt) {
   EXPECT_EQ(table.find('\r'), std::string::npos);
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"scores.csv", "scores.tbl.txt"}));
   EXPECT_SAME_TEXT(dir.read("scores.csv"), scores) << "the data file is never changed";
+}
 
-  // The creation mask is a POSIX notion; on Windows a new file is simply not read-only.
-  if (testing_windows_build()) return;
+TEST(Dialogue, ANewTableFileTakesItsPermissionsFromTheCreationMask) {
+  if (testing_windows_build()) GTEST_SKIP() << "the creation mask is a POSIX notion; Windows has no such bits";
+  scratch_dir dir;
+  run_to_end(dir, "scores.csv", scores, keyboard_for("scores.csv"));
   struct stat st {};
   ASSERT_EQ(::stat((dir / "scores.tbl.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~current_umask());
