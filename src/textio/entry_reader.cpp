@@ -279,40 +279,42 @@ entry_outcome after_value(byte_source& src, entry_outcome outcome) {
 
 }  // namespace
 
-entry_outcome read_entry(byte_source& src, float& slot) {
+entry_outcome read_entry(byte_source& src, float& slot, bool after_line_end) {
+  int c = no_byte;
   // How the entry begins: the end of the data, an empty entry, a line end (blank
   // lines follow), or the first byte of a value.
-  skip_blanks(src);
-  int c = peek(src);
-  bool after_line_end = false;
-  switch (c) {
-    case no_byte:
-      return entry_outcome::end_of_data;
-    case ',':
-    case ';':
-      take(src);
-      skip_blanks(src);
-      return end_entry(src, entry_outcome::empty, peek(src), false);
-    case '/':
-      take(src);
-      return end_entry(src, entry_outcome::empty, c, true);
-    case '\n':
-      take(src);
-      after_line_end = true;
-      break;
-    case '\r': {
-      take(src);
-      const int next = peek(src);
-      if (next == '\n') {
+  if (!after_line_end) {
+    skip_blanks(src);
+    c = peek(src);
+    switch (c) {
+      case no_byte:
+        return entry_outcome::end_of_data;
+      case ',':
+      case ';':
         take(src);
-      } else if (next != '\r' && next != no_byte) {
-        return end_entry(src, entry_outcome::empty, next, false);
+        skip_blanks(src);
+        return end_entry(src, entry_outcome::empty, peek(src), false);
+      case '/':
+        take(src);
+        return end_entry(src, entry_outcome::empty, c, true);
+      case '\n':
+        take(src);
+        after_line_end = true;
+        break;
+      case '\r': {
+        take(src);
+        const int next = peek(src);
+        if (next == '\n') {
+          take(src);
+        } else if (next != '\r' && next != no_byte) {
+          return end_entry(src, entry_outcome::empty, next, false);
+        }
+        after_line_end = true;
+        break;
       }
-      after_line_end = true;
-      break;
+      default:
+        break;
     }
-    default:
-      break;
   }
 
   // After a line end, blank lines are skipped; a comma opening the next line is passed over.
@@ -350,6 +352,26 @@ entry_outcome read_entry(byte_source& src, float& slot) {
       return entry_outcome::rejected;
   }
   return entry_outcome::rejected;
+}
+
+rejected_lines skip_rejected_lines(byte_source& src, line_scan_form form) {
+  rejected_lines run;
+  for (;;) {
+    if (src.pos == src.end && !refill(src)) return run;
+    // Whole lines only, so that no line's fate hangs on bytes not yet read.
+    const unsigned char* limit = src.exhausted ? src.end : held_lines_end(src);
+    if (limit == src.pos) {
+      // A line longer than the buffer is left to read_entry, which needs no whole lines.
+      if (src.pos == src.buffer && static_cast<std::size_t>(src.end - src.pos) == src.capacity) return run;
+      refill(src);
+      continue;
+    }
+    const line_scan_result scan = scan_lines(form, src.pos, limit, run.after_line_end);
+    run.count += scan.rejected;
+    run.after_line_end = scan.after_line_end;
+    src.pos = scan.stop;
+    if (scan.stop != limit) return run;
+  }
 }
 
 }  // namespace scoredist

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "textio/byte_source.h"
+#include "textio/line_scan.h"
 
 namespace scoredist {
 
@@ -15,6 +16,18 @@ enum class entry_outcome : std::uint8_t {
 };
 
 // Reads one entry from `src`; on outcome value, `slot` holds the number.
-entry_outcome read_entry(byte_source& src, float& slot);
+// `after_line_end`: blank lines were passed over just before, which lets a comma that
+// opens the next line pass too (skip_rejected_lines can leave the reader so).
+entry_outcome read_entry(byte_source& src, float& slot, bool after_line_end = false);
+
+struct rejected_lines {
+  std::uint64_t count = 0;       // the entries rejected, one per line
+  bool after_line_end = false;   // for the read_entry that follows
+};
+
+// At a line start, reads on as read_entry would over blank lines and over lines whose
+// entry is rejected whatever the rest of the line holds, many lines at a time, and
+// stops at the first line that may give anything else, or at the end of the data.
+rejected_lines skip_rejected_lines(byte_source& src, line_scan_form form);
 
 }  // namespace scoredist

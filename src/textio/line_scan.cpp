@@ -1,0 +1,455 @@
+#include "textio/line_scan.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#define SCOREDIST_X86_64 1
+#include <immintrin.h>
+#else
+#define SCOREDIST_X86_64 0
+#endif
+
+namespace scoredist {
+namespace {
+
+constexpr int end_of_data = -1;
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// Byte classes. Each is a set of low nibbles times a set of high nibbles, so that the
+// class bits of a byte are by_low_nibble[low] & by_high_nibble[high]: two table
+// lookups, which a byte shuffle does for 32 bytes at once.
+constexpr std::uint8_t control_blank = 0x01;  // TAB LF CR
+constexpr std::uint8_t punctuation = 0x02;    // space * + , - . /
+constexpr std::uint8_t semicolon = 0x04;
+constexpr std::uint8_t letter_i_n = 0x08;     // I N i n
+constexpr std::uint8_t letter_a_f = 0x10;     // A F a f
+constexpr std::uint8_t letter_d_e = 0x20;     // D E d e
+constexpr std::uint8_t digit = 0x80;          // the top bit, which a byte mask takes directly
+
+// The bytes that can begin an entry at all ("*" only as an asterisk out of place), and
+// those that can follow the digits that open a line without breaking the number.
+constexpr std::uint8_t may_begin_entry = control_blank | punctuation | semicolon | letter_i_n | digit;
+constexpr std::uint8_t may_follow_digits = control_blank | punctuation | semicolon | letter_d_e | digit;
+
+alignas(16) constexpr std::array<std::uint8_t, 16> by_low_nibble = {
+    punctuation | digit,                       // 0: space 0
+    digit | letter_a_f,                        // 1: 1 A a
+    digit,                                     // 2
+    digit,                                     // 3
+    digit | letter_d_e,                        // 4: 4 D d
+    digit | letter_d_e,                        // 5: 5 E e
+    digit | letter_a_f,                        // 6: 6 F f
+    digit,                                     // 7
+    digit,                                     // 8
+    control_blank | digit | letter_i_n,        // 9: TAB 9 I i
+    control_blank | punctuation,               // A: LF *
+    punctuation | semicolon,                   // B: + ;
+    punctuation,                               // C: ,
+    control_blank | punctuation,               // D: CR -
+    punctuation | letter_i_n,                  // E: . N n
+    punctuation,                               // F: /
+};
+alignas(16) constexpr std::array<std::uint8_t, 16> by_high_nibble = {
+    control_blank,                             // 0x00 to 0x0F
+    0,
+    punctuation,                               // 0x20 to 0x2F
+    digit | semicolon,                         // 0x30 to 0x3F
+    letter_i_n | letter_a_f | letter_d_e,      // 0x40 to 0x4F
+    0,
+    letter_i_n | letter_a_f | letter_d_e,      // 0x60 to 0x6F
+    0, 0, 0, 0, 0, 0, 0, 0, 0,                 // 0x70 and up, Japanese text among them
+};
+
+constexpr std::array<std::uint8_t, 256> byte_classes = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    classes[c] = static_cast<std::uint8_t>(by_low_nibble[c & 15] & by_high_nibble[c >> 4]);
+  }
+  return classes;
+}();
+
+bool has_class(int c, std::uint8_t classes) {
+  return c != end_of_data && (byte_classes[static_cast<std::size_t>(c)] & classes) != 0;
+}
+
+// Whether the entry that begins at `first`, the first non-blank byte of a line and not
+// its LF, is rejected whatever the rest of the line holds, which it then takes with it.
+// Bytes from `limit` on count as the end of the data.
+bool rejected_with_line(const unsigned char* first, const unsigned char* limit) {
+  const auto at = [limit](const unsigned char* p) { return p < limit ? int{*p} : end_of_data; };
+  const int c = *first;
+  if (!has_class(c, may_begin_entry)) return true;
+  if (is_digit(c)) {
+    const unsigned char* p = first + 1;
+    while (p < limit && is_digit(*p)) ++p;
+    const int next = at(p);
+    return next != end_of_data && !has_class(next, may_follow_digits);
+  }
+  switch (c) {
+    case '+':
+    case '-': {
+      const int next = at(first + 1);
+      return !(is_digit(next) || next == '.' || lower(next) == 'i' || lower(next) == 'n');
+    }
+    case '.': {
+      const int next = at(first + 1);
+      return !(is_digit(next) || next == '*');
+    }
+    case '*':
+      return true;
+    case 'i':
+    case 'I':
+      return !(lower(at(first + 1)) == 'n' && lower(at(first + 2)) == 'f');
+    case 'n':
+    case 'N':
+      return !(lower(at(first + 1)) == 'a' && lower(at(first + 2)) == 'n');
+    default:
+      return false;  // a separator: an empty entry, or a comma that blank lines let pass
+  }
+}
+
+// Whether the line before the one whose first non-blank byte is `first` is a blank
+// line. Only the lines from `begin` are looked at; `before_begin` tells about the one
+// before it.
+bool follows_blank_line(const unsigned char* begin, const unsigned char* first, bool before_begin) {
+  const unsigned char* p = first;
+  while (p != begin && is_blank(p[-1])) --p;
+  if (p == begin) return before_begin;
+  if (p[-1] != '\n') return false;  // the data ends inside a line
+  const unsigned char* q = p - 1;
+  if (q != begin && q[-1] == '\r') --q;
+  while (q != begin && is_blank(q[-1])) --q;
+  return q == begin || q[-1] == '\n';
+}
+
+line_scan_result scan_lines_plain(const unsigned char* begin, const unsigned char* limit, bool after_line_end) {
+  std::uint64_t rejected = 0;
+  const unsigned char* p = begin;
+  while (p != limit) {
+    const unsigned char* first = p;
+    while (first != limit && is_blank(*first)) ++first;
+    if (first == limit) break;  // blanks up to the end of the data
+    if (*first == '\n' || (*first == '\r' && first + 1 != limit && first[1] == '\n')) {
+      p = first + (*first == '\n' ? 1 : 2);
+      after_line_end = true;
+      continue;
+    }
+    if (!rejected_with_line(first, limit)) return {first, rejected, after_line_end};
+    ++rejected;
+    after_line_end = false;
+    const void* lf = std::memchr(first, '\n', static_cast<std::size_t>(limit - first));
+    p = (lf != nullptr) ? static_cast<const unsigned char*>(lf) + 1 : limit;
+  }
+  return {limit, rejected, after_line_end};
+}
+
+// 64 bytes as bit masks, bit i for byte i.
+struct block_masks {
+  std::uint64_t line_feed;
+  std::uint64_t blank;  // space, TAB
+  std::uint64_t no_entry_start;
+  std::uint64_t digit;
+  std::uint64_t breaks_digits;  // ends a number that its digits have begun
+  std::uint64_t letter_i_n;
+  std::uint64_t letter_a_f;
+};
+
+// What a block says about its lines. Every line gives one event: its LF when it is
+// blank, its first non-blank byte, or the byte after the digits that open it.
+struct block_events {
+  std::uint64_t rejected;      // events of lines that are each one rejected entry
+  std::uint64_t to_check;      // events the masks could not settle
+  std::uint64_t after_digits;  // which of those follow the digits that open a line
+};
+
+// What carries from one block to the next.
+struct block_carry {
+  std::uint64_t line = 1;   // byte 0 of the next block starts a line, or goes on with its blanks
+  std::uint64_t digit = 0;  // the digits that open a line go on in the next block
+};
+
+// The events of the 64 bytes described by `m`; `valid` has the bits of the bytes
+// before the limit.
+[[gnu::always_inline]] inline block_events find_events(const block_masks& m, block_carry& carry,
+                                                       std::uint64_t valid) {
+  // Each line start, carried through the blanks after it by an addition, lands on the
+  // line's first non-blank byte; a carry out of the top goes on into the next block.
+  // A start and a carry never meet at bit 0: the last byte of a block is either an LF
+  // or a blank. (A CR LF line end is not blank here: a blank line that ends so shows
+  // as its CR, which gets a closer look.)
+  const std::uint64_t starts = (m.line_feed << 1) | carry.line;
+  const std::uint64_t first_sum = m.blank + starts;
+  const std::uint64_t firsts = first_sum & ~m.blank;
+  carry.line = (m.line_feed >> 63) | static_cast<std::uint64_t>(first_sum < m.blank);
+  // The same for the digits that open a line: the addition lands on the byte after them.
+  const std::uint64_t digit_sum = m.digit + ((firsts & m.digit) | carry.digit);
+  carry.digit = static_cast<std::uint64_t>(digit_sum < m.digit);
+  const std::uint64_t after_digits = digit_sum & ~m.digit;
+  // Lines that open with i or n go on only as "inf" or "nan". The masks see letters in
+  // pairs (i with n, a with f), so a few other words get a closer look, and so does
+  // every word too near the end of the block to be seen whole.
+  const std::uint64_t words = firsts & m.letter_i_n;
+  const std::uint64_t word_like = ((m.letter_a_f >> 1) & (m.letter_i_n >> 2)) |
+                                  ((m.letter_i_n >> 1) & (m.letter_a_f >> 2)) | (std::uint64_t{3} << 62);
+  const std::uint64_t others = firsts & valid & ~(m.no_entry_start | m.digit | m.letter_i_n | m.line_feed);
+  return {(firsts & m.no_entry_start) | (after_digits & m.breaks_digits) | (words & ~word_like),
+          (after_digits & ~m.breaks_digits) | (words & word_like) | others, after_digits};
+}
+
+struct checked_block {
+  const unsigned char* stop;  // the first non-blank byte of a line that may hold an entry, or null
+  std::uint64_t rejected;     // the lines before it (or in the whole block) that are rejected
+};
+
+// Settles, in order, the events to check of the block at `origin`. Kept out of line:
+// most blocks have none.
+[[gnu::noinline]] checked_block check_events(const unsigned char* begin, const unsigned char* limit,
+                                             const unsigned char* origin, std::uint64_t rejected_events,
+                                             std::uint64_t to_check, std::uint64_t after_digits) {
+  std::uint64_t rejected = 0;
+  while (to_check != 0) {
+    const int index = std::countr_zero(to_check);
+    const std::uint64_t bit = std::uint64_t{1} << index;
+    to_check ^= bit;
+    rejected += static_cast<std::uint64_t>(std::popcount(rejected_events & (bit - 1)));
+    rejected_events &= ~(bit - 1);
+    const unsigned char* p = origin + index;
+    if ((after_digits & bit) != 0) {
+      // The digits may be a number: the line's entry begins with the first of them.
+      while (p != begin && is_digit(p[-1])) --p;
+      return {p, rejected};
+    }
+    if (p[0] == '\r' && p + 1 != limit && p[1] == '\n') continue;  // a blank line
+    if (!rejected_with_line(p, limit)) return {p, rejected};
+    ++rejected;
+  }
+  return {nullptr, rejected + static_cast<std::uint64_t>(std::popcount(rejected_events))};
+}
+
+line_scan_result finish(const unsigned char* begin, const unsigned char* stop, std::uint64_t rejected,
+                        bool after_line_end) {
+  return {stop, rejected, follows_blank_line(begin, stop, after_line_end)};
+}
+
+// The last bytes before the limit, fewer than a block, in a block of their own. The
+// padding is commas: no LF, no blank, and after digits, a sign or a letter it reads
+// like the end of the data, which is what it stands for when the data ends there.
+struct padded_tail {
+  alignas(32) unsigned char bytes[64];
+  std::uint64_t valid;
+};
+
+void pad_tail(padded_tail& tail, const unsigned char* from, const unsigned char* limit) {
+  const auto count = static_cast<std::size_t>(limit - from);
+  std::memcpy(tail.bytes, from, count);
+  std::memset(tail.bytes + count, ',', sizeof tail.bytes - count);
+  tail.valid = (count == 64) ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+std::uint64_t join(std::uint32_t low, std::uint32_t high) {
+  return std::uint64_t{low} | (std::uint64_t{high} << 32);
+}
+
+#if SCOREDIST_X86_64
+
+[[gnu::always_inline]] inline std::uint32_t sse2_bits(__m128i v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
+
+[[gnu::always_inline]] inline __m128i sse2_byte(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
+
+// Bytes from `low` to `low` + count - 1: a signed compare after moving `low` to -128.
+[[gnu::always_inline]] inline __m128i sse2_in_range(__m128i x, int low, int count) {
+  return _mm_cmplt_epi8(_mm_add_epi8(x, sse2_byte(0x80 - low)), sse2_byte(0x80 + count));
+}
+
+struct mask_words {
+  std::uint32_t line_feed, blank, no_entry_start, digit, breaks_digits, letter_i_n, letter_a_f;
+};
+
+// 16 bytes by comparisons only: SSE2 has no byte shuffle.
+[[gnu::always_inline]] inline mask_words sse2_masks16(const unsigned char* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i folded = _mm_or_si128(x, sse2_byte(0x20));  // upper case letters to lower case
+  const __m128i lf = _mm_cmpeq_epi8(x, sse2_byte('\n'));
+  const __m128i cr = _mm_cmpeq_epi8(x, sse2_byte('\r'));
+  const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(x, sse2_byte(' ')), _mm_cmpeq_epi8(x, sse2_byte('\t')));
+  const __m128i digits = sse2_in_range(x, '0', 10);
+  const __m128i in = _mm_or_si128(_mm_cmpeq_epi8(folded, sse2_byte('i')), _mm_cmpeq_epi8(folded, sse2_byte('n')));
+  const __m128i af = _mm_or_si128(_mm_cmpeq_epi8(folded, sse2_byte('a')), _mm_cmpeq_epi8(folded, sse2_byte('f')));
+  const __m128i de = _mm_or_si128(_mm_cmpeq_epi8(folded, sse2_byte('d')), _mm_cmpeq_epi8(folded, sse2_byte('e')));
+  const __m128i marks = sse2_in_range(x, '*', 6);  // * + , - . /
+  const __m128i common = _mm_or_si128(_mm_or_si128(_mm_or_si128(lf, cr), _mm_or_si128(blank, marks)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(x, sse2_byte(';')), digits));
+  return {sse2_bits(lf),
+          sse2_bits(blank),
+          ~sse2_bits(_mm_or_si128(common, in)) & 0xffff,
+          sse2_bits(digits),
+          ~sse2_bits(_mm_or_si128(common, de)) & 0xffff,
+          sse2_bits(in),
+          sse2_bits(af)};
+}
+
+[[gnu::always_inline]] inline std::uint32_t pair16(std::uint32_t low, std::uint32_t high) { return low | (high << 16); }
+
+[[gnu::always_inline]] inline block_masks sse2_masks(const unsigned char* p) {
+  const mask_words a = sse2_masks16(p);
+  const mask_words b = sse2_masks16(p + 16);
+  const mask_words c = sse2_masks16(p + 32);
+  const mask_words d = sse2_masks16(p + 48);
+  const auto all = [&](std::uint32_t mask_words::*field) {
+    return join(pair16(a.*field, b.*field), pair16(c.*field, d.*field));
+  };
+  return {all(&mask_words::line_feed),  all(&mask_words::blank),         all(&mask_words::no_entry_start),
+          all(&mask_words::digit),      all(&mask_words::breaks_digits), all(&mask_words::letter_i_n),
+          all(&mask_words::letter_a_f)};
+}
+
+line_scan_result scan_lines_sse2(const unsigned char* begin, const unsigned char* limit, bool after_line_end) {
+  std::uint64_t rejected = 0;
+  block_carry carry;
+  const unsigned char* b = begin;
+  for (; limit - b >= 64; b += 64) {
+    const block_events e = find_events(sse2_masks(b), carry, ~std::uint64_t{0});
+    if (e.to_check == 0) {
+      rejected += static_cast<std::uint64_t>(std::popcount(e.rejected));
+      continue;
+    }
+    const checked_block checked = check_events(begin, limit, b, e.rejected, e.to_check, e.after_digits);
+    rejected += checked.rejected;
+    if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
+  }
+  if (b != limit) {
+    padded_tail tail;
+    pad_tail(tail, b, limit);
+    const block_events e = find_events(sse2_masks(tail.bytes), carry, tail.valid);
+    const checked_block checked = check_events(begin, limit, b, e.rejected, e.to_check, e.after_digits);
+    rejected += checked.rejected;
+    if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
+  }
+  return finish(begin, limit, rejected, after_line_end);
+}
+
+#define SCOREDIST_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+// The helpers of the forms are inlined into their loops, whose masks then stay in registers.
+#define SCOREDIST_AVX2_INLINE __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline
+
+SCOREDIST_AVX2_INLINE std::uint32_t avx2_bits(__m256i v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
+
+SCOREDIST_AVX2_INLINE __m256i avx2_table(const std::array<std::uint8_t, 16>& table) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+SCOREDIST_AVX2_INLINE __m256i avx2_byte(int c) { return _mm256_set1_epi8(static_cast<char>(c)); }
+
+// The byte shuffle looks up each byte's low nibble; a byte with its top bit set gives 0.
+alignas(16) constexpr std::array<std::uint8_t, 16> blank_by_low_nibble = {
+    ' ', 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, '\t', 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
+
+// 32 bytes: their classes by two shuffles, the masks from the class bits.
+SCOREDIST_AVX2_INLINE mask_words avx2_masks32(const unsigned char* p) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i nibble = avx2_byte(0x0f);
+  const __m256i classes =
+      _mm256_and_si256(_mm256_shuffle_epi8(avx2_table(by_low_nibble), _mm256_and_si256(x, nibble)),
+                       _mm256_shuffle_epi8(avx2_table(by_high_nibble), _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+  const __m256i none = _mm256_setzero_si256();
+  return {avx2_bits(_mm256_cmpeq_epi8(x, avx2_byte('\n'))),
+          avx2_bits(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(avx2_table(blank_by_low_nibble), x), x)),
+          avx2_bits(_mm256_cmpeq_epi8(_mm256_and_si256(classes, avx2_byte(may_begin_entry)), none)),
+          avx2_bits(classes),  // the digit bit is the top bit
+          avx2_bits(_mm256_cmpeq_epi8(_mm256_and_si256(classes, avx2_byte(may_follow_digits)), none)),
+          avx2_bits(_mm256_slli_epi16(classes, 4)),  // letter_i_n to the top bit
+          avx2_bits(_mm256_slli_epi16(classes, 3))}; // letter_a_f to the top bit
+}
+
+SCOREDIST_AVX2_INLINE block_masks avx2_masks(const unsigned char* p) {
+  const mask_words a = avx2_masks32(p);
+  const mask_words b = avx2_masks32(p + 32);
+  return {join(a.line_feed, b.line_feed),   join(a.blank, b.blank),
+          join(a.no_entry_start, b.no_entry_start), join(a.digit, b.digit),
+          join(a.breaks_digits, b.breaks_digits), join(a.letter_i_n, b.letter_i_n),
+          join(a.letter_a_f, b.letter_a_f)};
+}
+
+SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, const unsigned char* limit,
+                                                bool after_line_end) {
+  std::uint64_t rejected = 0;
+  block_carry carry;
+  const unsigned char* b = begin;
+  for (; limit - b >= 64; b += 64) {
+    const block_events e = find_events(avx2_masks(b), carry, ~std::uint64_t{0});
+    if (e.to_check == 0) {
+      rejected += static_cast<std::uint64_t>(std::popcount(e.rejected));
+      continue;
+    }
+    const checked_block checked = check_events(begin, limit, b, e.rejected, e.to_check, e.after_digits);
+    rejected += checked.rejected;
+    if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
+  }
+  if (b != limit) {
+    padded_tail tail;
+    pad_tail(tail, b, limit);
+    const block_events e = find_events(avx2_masks(tail.bytes), carry, tail.valid);
+    const checked_block checked = check_events(begin, limit, b, e.rejected, e.to_check, e.after_digits);
+    rejected += checked.rejected;
+    if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
+  }
+  return finish(begin, limit, rejected, after_line_end);
+}
+
+bool processor_has_avx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+  }();
+  return has;
+}
+
+#endif  // SCOREDIST_X86_64
+
+line_scan_form& chosen_form() {
+  static line_scan_form form = best_line_scan_form();
+  return form;
+}
+
+}  // namespace
+
+bool can_run(line_scan_form form) {
+  if (form == line_scan_form::plain) return true;
+#if SCOREDIST_X86_64
+  if (form == line_scan_form::sse2) return true;
+  if (form == line_scan_form::avx2) return processor_has_avx2();
+#endif
+  return false;
+}
+
+line_scan_form best_line_scan_form() {
+  if (can_run(line_scan_form::avx2)) return line_scan_form::avx2;
+  if (can_run(line_scan_form::sse2)) return line_scan_form::sse2;
+  return line_scan_form::plain;
+}
+
+line_scan_form active_line_scan_form() { return chosen_form(); }
+
+void choose_line_scan_form(line_scan_form form) {
+  if (can_run(form)) chosen_form() = form;
+}
+
+line_scan_result scan_lines(line_scan_form form, const unsigned char* begin, const unsigned char* limit,
+                            bool after_line_end) {
+#if SCOREDIST_X86_64
+  if (form == line_scan_form::avx2 && processor_has_avx2()) return scan_lines_avx2(begin, limit, after_line_end);
+  if (form == line_scan_form::sse2) return scan_lines_sse2(begin, limit, after_line_end);
+#else
+  (void)form;
+#endif
+  return scan_lines_plain(begin, limit, after_line_end);
+}
+
+}  // namespace scoredist
