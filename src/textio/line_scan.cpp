@@ -17,9 +17,9 @@ namespace {
 
 constexpr int end_of_data = -1;
 
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+constexpr bool is_blank(int c) { return c == ' ' || c == '\t'; }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 // Byte classes. Each is a set of low nibbles times a set of high nibbles, so that the
 // class bits of a byte are by_low_nibble[low] & by_high_nibble[high]: two table
@@ -27,43 +27,45 @@ int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 constexpr std::uint8_t control_blank = 0x01;  // TAB LF CR
 constexpr std::uint8_t punctuation = 0x02;    // space * + , - . /
 constexpr std::uint8_t semicolon = 0x04;
-constexpr std::uint8_t letter_i_n = 0x08;     // I N i n
-constexpr std::uint8_t letter_a_f = 0x10;     // A F a f
-constexpr std::uint8_t letter_d_e = 0x20;     // D E d e
+constexpr std::uint8_t letter_d_e = 0x08;     // D E d e
+constexpr std::uint8_t word_letter = 0x10;    // A D E F I N a d e f i n: letters of "inf", "nan" and exponents
+constexpr std::uint8_t letter_i_n = 0x20;     // I N i n
 constexpr std::uint8_t digit = 0x80;          // the top bit, which a byte mask takes directly
 
-// The bytes that can begin an entry at all ("*" only as an asterisk out of place), and
-// those that can follow the digits that open a line without breaking the number.
-constexpr std::uint8_t may_begin_entry = control_blank | punctuation | semicolon | letter_i_n | digit;
-constexpr std::uint8_t may_follow_digits = control_blank | punctuation | semicolon | letter_d_e | digit;
+// The separators, signs, points and digits; the bytes that can begin an entry (an
+// asterisk only as one out of place); those that can follow the digits that open a
+// line without breaking the number.
+constexpr std::uint8_t separator_or_number = control_blank | punctuation | semicolon | digit;
+constexpr std::uint8_t may_begin_entry = separator_or_number | letter_i_n;
+constexpr std::uint8_t may_follow_digits = separator_or_number | letter_d_e;
 
 alignas(16) constexpr std::array<std::uint8_t, 16> by_low_nibble = {
-    punctuation | digit,                       // 0: space 0
-    digit | letter_a_f,                        // 1: 1 A a
-    digit,                                     // 2
-    digit,                                     // 3
-    digit | letter_d_e,                        // 4: 4 D d
-    digit | letter_d_e,                        // 5: 5 E e
-    digit | letter_a_f,                        // 6: 6 F f
-    digit,                                     // 7
-    digit,                                     // 8
-    control_blank | digit | letter_i_n,        // 9: TAB 9 I i
-    control_blank | punctuation,               // A: LF *
-    punctuation | semicolon,                   // B: + ;
-    punctuation,                               // C: ,
-    control_blank | punctuation,               // D: CR -
-    punctuation | letter_i_n,                  // E: . N n
-    punctuation,                               // F: /
+    punctuation | digit,                             // 0: space 0
+    digit | word_letter,                             // 1: 1 A a
+    digit,                                           // 2
+    digit,                                           // 3
+    digit | letter_d_e | word_letter,                // 4: 4 D d
+    digit | letter_d_e | word_letter,                // 5: 5 E e
+    digit | word_letter,                             // 6: 6 F f
+    digit,                                           // 7
+    digit,                                           // 8
+    control_blank | digit | word_letter | letter_i_n,  // 9: TAB 9 I i
+    control_blank | punctuation,                     // A: LF *
+    punctuation | semicolon,                         // B: + ;
+    punctuation,                                     // C: ,
+    control_blank | punctuation,                     // D: CR -
+    punctuation | word_letter | letter_i_n,          // E: . N n
+    punctuation,                                     // F: /
 };
 alignas(16) constexpr std::array<std::uint8_t, 16> by_high_nibble = {
-    control_blank,                             // 0x00 to 0x0F
+    control_blank,                                   // 0x00 to 0x0F
     0,
-    punctuation,                               // 0x20 to 0x2F
-    digit | semicolon,                         // 0x30 to 0x3F
-    letter_i_n | letter_a_f | letter_d_e,      // 0x40 to 0x4F
+    punctuation,                                     // 0x20 to 0x2F
+    digit | semicolon,                               // 0x30 to 0x3F
+    letter_d_e | word_letter | letter_i_n,           // 0x40 to 0x4F
     0,
-    letter_i_n | letter_a_f | letter_d_e,      // 0x60 to 0x6F
-    0, 0, 0, 0, 0, 0, 0, 0, 0,                 // 0x70 and up, Japanese text among them
+    letter_d_e | word_letter | letter_i_n,           // 0x60 to 0x6F
+    0, 0, 0, 0, 0, 0, 0, 0, 0,                       // 0x70 and up, Japanese text among them
 };
 
 constexpr std::array<std::uint8_t, 256> byte_classes = [] {
@@ -152,20 +154,18 @@ line_scan_result scan_lines_plain(const unsigned char* begin, const unsigned cha
 // 64 bytes as bit masks, bit i for byte i.
 struct block_masks {
   std::uint64_t line_feed;
-  std::uint64_t blank;  // space, TAB
-  std::uint64_t no_entry_start;
+  std::uint64_t blank;        // space, TAB
   std::uint64_t digit;
-  std::uint64_t breaks_digits;  // ends a number that its digits have begun
-  std::uint64_t letter_i_n;
-  std::uint64_t letter_a_f;
+  std::uint64_t lettered;     // neither a separator nor a byte of a number: letters and the rest
+  std::uint64_t word_letter;  // a d e f i n in either case
 };
 
-// What a block says about its lines. Every line gives one event: its LF when it is
-// blank, its first non-blank byte, or the byte after the digits that open it.
+// What a block says about its lines. Every line that is not blank gives one event: its
+// first non-blank byte, or the byte after the digits that open it.
 struct block_events {
   std::uint64_t rejected;      // events of lines that are each one rejected entry
   std::uint64_t to_check;      // events the masks could not settle
-  std::uint64_t after_digits;  // which of those follow the digits that open a line
+  std::uint64_t after_digits;  // the events that follow the digits that open a line
 };
 
 // What carries from one block to the next.
@@ -191,15 +191,90 @@ struct block_carry {
   const std::uint64_t digit_sum = m.digit + ((firsts & m.digit) | carry.digit);
   carry.digit = static_cast<std::uint64_t>(digit_sum < m.digit);
   const std::uint64_t after_digits = digit_sum & ~m.digit;
-  // Lines that open with i or n go on only as "inf" or "nan". The masks see letters in
-  // pairs (i with n, a with f), so a few other words get a closer look, and so does
-  // every word too near the end of the block to be seen whole.
-  const std::uint64_t words = firsts & m.letter_i_n;
-  const std::uint64_t word_like = ((m.letter_a_f >> 1) & (m.letter_i_n >> 2)) |
-                                  ((m.letter_i_n >> 1) & (m.letter_a_f >> 2)) | (std::uint64_t{3} << 62);
-  const std::uint64_t others = firsts & valid & ~(m.no_entry_start | m.digit | m.letter_i_n | m.line_feed);
-  return {(firsts & m.no_entry_start) | (after_digits & m.breaks_digits) | (words & ~word_like),
-          (after_digits & ~m.breaks_digits) | (words & word_like) | others, after_digits};
+  const std::uint64_t events = (firsts & valid & ~(m.digit | m.line_feed)) | after_digits;
+  // A letter, or any byte that is neither a separator nor part of a number, rejects
+  // its line there; so do the letters of "inf", "nan" and exponents, at the start of a
+  // line, unless the two bytes after them are such letters too. The mask has these
+  // letters alike, so the lines that pass get a closer look, and so does every word too
+  // near the end of the block to be seen whole.
+  const std::uint64_t words = firsts & m.lettered & m.word_letter;
+  const std::uint64_t word_like = ((m.word_letter >> 1) & (m.word_letter >> 2)) | (std::uint64_t{3} << 62);
+  const std::uint64_t rejected = (events & m.lettered & ~m.word_letter) | (words & ~word_like);
+  return {rejected, events & ~rejected, after_digits};
+}
+
+// What the closer look finds.
+enum class line_fate : std::uint8_t { rejected, blank, stop };
+
+// What the first one or two bytes after the first non-blank byte of a line must be for
+// the line to get past the first look; for the other bytes, it is settled there.
+struct first_byte_rule {
+  std::uint16_t second;  // the classes one of which the second byte must have
+  std::uint16_t third;   // and the third byte
+  line_fate if_met;
+  line_fate if_not;
+};
+
+// Classes of the bytes after a line's first non-blank byte.
+constexpr std::uint16_t any_byte = 0x001;
+constexpr std::uint16_t next_digit = 0x002;
+constexpr std::uint16_t next_point = 0x004;
+constexpr std::uint16_t next_asterisk = 0x008;
+constexpr std::uint16_t next_a = 0x010;  // both cases, as for the letters below
+constexpr std::uint16_t next_f = 0x020;
+constexpr std::uint16_t next_i = 0x040;
+constexpr std::uint16_t next_n = 0x080;
+constexpr std::uint16_t next_lf = 0x100;
+
+constexpr std::array<std::uint16_t, 256> next_classes = [] {
+  std::array<std::uint16_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    std::uint16_t k = any_byte;
+    if (is_digit(c)) k |= next_digit;
+    if (c == '.') k |= next_point;
+    if (c == '*') k |= next_asterisk;
+    if (lower(c) == 'a') k |= next_a;
+    if (lower(c) == 'f') k |= next_f;
+    if (lower(c) == 'i') k |= next_i;
+    if (lower(c) == 'n') k |= next_n;
+    if (c == '\n') k |= next_lf;
+    classes[static_cast<std::size_t>(c)] = k;
+  }
+  return classes;
+}();
+
+// The rules of rejected_with_line, by the first byte, and blank lines that end in CR LF.
+constexpr std::array<first_byte_rule, 256> first_byte_rules = [] {
+  std::array<first_byte_rule, 256> rules{};
+  for (int c = 0; c < 256; ++c) {
+    first_byte_rule r{any_byte, any_byte, line_fate::stop, line_fate::stop};
+    if ((byte_classes[static_cast<std::size_t>(c)] & may_begin_entry) == 0 || c == '*') {
+      r = {0, 0, line_fate::stop, line_fate::rejected};
+    } else if (c == '+' || c == '-') {
+      r = {next_digit | next_point | next_i | next_n, any_byte, line_fate::stop, line_fate::rejected};
+    } else if (c == '.') {
+      r = {next_digit | next_asterisk, any_byte, line_fate::stop, line_fate::rejected};
+    } else if (lower(c) == 'i') {
+      r = {next_n, next_f, line_fate::stop, line_fate::rejected};
+    } else if (lower(c) == 'n') {
+      r = {next_a, next_n, line_fate::stop, line_fate::rejected};
+    } else if (c == '\r') {
+      r = {next_lf, any_byte, line_fate::blank, line_fate::stop};
+    }
+    rules[static_cast<std::size_t>(c)] = r;
+  }
+  return rules;
+}();
+
+// The fate of the line whose first non-blank byte (not its LF, not a digit) is at `p`.
+line_fate fate_of_line(const unsigned char* p, const unsigned char* limit) {
+  if (limit - p < 3) {
+    if (p[0] == '\r' && limit - p > 1 && p[1] == '\n') return line_fate::blank;
+    return rejected_with_line(p, limit) ? line_fate::rejected : line_fate::stop;
+  }
+  const first_byte_rule& rule = first_byte_rules[p[0]];
+  const bool met = (next_classes[p[1]] & rule.second) != 0 && (next_classes[p[2]] & rule.third) != 0;
+  return met ? rule.if_met : rule.if_not;
 }
 
 struct checked_block {
@@ -207,27 +282,31 @@ struct checked_block {
   std::uint64_t rejected;     // the lines before it (or in the whole block) that are rejected
 };
 
-// Settles, in order, the events to check of the block at `origin`. Kept out of line:
-// most blocks have none.
+// Settles, in order, the events of the block at `origin` that the masks left open.
+// Kept out of line: most blocks have none.
 [[gnu::noinline]] checked_block check_events(const unsigned char* begin, const unsigned char* limit,
                                              const unsigned char* origin, std::uint64_t rejected_events,
                                              std::uint64_t to_check, std::uint64_t after_digits) {
   std::uint64_t rejected = 0;
   while (to_check != 0) {
-    const int index = std::countr_zero(to_check);
-    const std::uint64_t bit = std::uint64_t{1} << index;
+    const std::uint64_t bit = to_check & (0 - to_check);
+    const unsigned char* p = origin + std::countr_zero(to_check);
     to_check ^= bit;
-    rejected += static_cast<std::uint64_t>(std::popcount(rejected_events & (bit - 1)));
-    rejected_events &= ~(bit - 1);
-    const unsigned char* p = origin + index;
+    line_fate fate;
     if ((after_digits & bit) != 0) {
-      // The digits may be a number: the line's entry begins with the first of them.
-      while (p != begin && is_digit(p[-1])) --p;
-      return {p, rejected};
+      // After the digits that open a line, a byte that cannot go on with the number
+      // rejects the line; anything else may make it a number.
+      fate = (p != limit && !has_class(*p, may_follow_digits)) ? line_fate::rejected : line_fate::stop;
+      if (fate == line_fate::stop) {
+        while (p != begin && is_digit(p[-1])) --p;  // the entry begins with the first digit
+      }
+    } else {
+      fate = fate_of_line(p, limit);
     }
-    if (p[0] == '\r' && p + 1 != limit && p[1] == '\n') continue;  // a blank line
-    if (!rejected_with_line(p, limit)) return {p, rejected};
-    ++rejected;
+    if (fate == line_fate::stop) {
+      return {p, rejected + static_cast<std::uint64_t>(std::popcount(rejected_events & (bit - 1)))};
+    }
+    rejected += (fate == line_fate::rejected) ? 1 : 0;
   }
   return {nullptr, rejected + static_cast<std::uint64_t>(std::popcount(rejected_events))};
 }
@@ -268,30 +347,23 @@ std::uint64_t join(std::uint32_t low, std::uint32_t high) {
 }
 
 struct mask_words {
-  std::uint32_t line_feed, blank, no_entry_start, digit, breaks_digits, letter_i_n, letter_a_f;
+  std::uint32_t line_feed, blank, digit, lettered, word_letter;
 };
 
 // 16 bytes by comparisons only: SSE2 has no byte shuffle.
 [[gnu::always_inline]] inline mask_words sse2_masks16(const unsigned char* p) {
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i folded = _mm_or_si128(x, sse2_byte(0x20));  // upper case letters to lower case
-  const __m128i lf = _mm_cmpeq_epi8(x, sse2_byte('\n'));
-  const __m128i cr = _mm_cmpeq_epi8(x, sse2_byte('\r'));
-  const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(x, sse2_byte(' ')), _mm_cmpeq_epi8(x, sse2_byte('\t')));
+  const auto is = [](__m128i v, int c) { return _mm_cmpeq_epi8(v, sse2_byte(c)); };
+  const __m128i lf = is(x, '\n');
+  const __m128i blank = _mm_or_si128(is(x, ' '), is(x, '\t'));
   const __m128i digits = sse2_in_range(x, '0', 10);
-  const __m128i in = _mm_or_si128(_mm_cmpeq_epi8(folded, sse2_byte('i')), _mm_cmpeq_epi8(folded, sse2_byte('n')));
-  const __m128i af = _mm_or_si128(_mm_cmpeq_epi8(folded, sse2_byte('a')), _mm_cmpeq_epi8(folded, sse2_byte('f')));
-  const __m128i de = _mm_or_si128(_mm_cmpeq_epi8(folded, sse2_byte('d')), _mm_cmpeq_epi8(folded, sse2_byte('e')));
-  const __m128i marks = sse2_in_range(x, '*', 6);  // * + , - . /
-  const __m128i common = _mm_or_si128(_mm_or_si128(_mm_or_si128(lf, cr), _mm_or_si128(blank, marks)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(x, sse2_byte(';')), digits));
-  return {sse2_bits(lf),
-          sse2_bits(blank),
-          ~sse2_bits(_mm_or_si128(common, in)) & 0xffff,
-          sse2_bits(digits),
-          ~sse2_bits(_mm_or_si128(common, de)) & 0xffff,
-          sse2_bits(in),
-          sse2_bits(af)};
+  const __m128i words = _mm_or_si128(_mm_or_si128(sse2_in_range(folded, 'd', 3), is(folded, 'a')),
+                                     _mm_or_si128(is(folded, 'i'), is(folded, 'n')));  // "d" to "f": d e f
+  const __m128i number_bytes =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(lf, is(x, '\r')), _mm_or_si128(blank, sse2_in_range(x, '*', 6))),
+                   _mm_or_si128(is(x, ';'), digits));  // "*" to "/": * + , - . /
+  return {sse2_bits(lf), sse2_bits(blank), sse2_bits(digits), ~sse2_bits(number_bytes) & 0xffff, sse2_bits(words)};
 }
 
 [[gnu::always_inline]] inline std::uint32_t pair16(std::uint32_t low, std::uint32_t high) { return low | (high << 16); }
@@ -304,9 +376,8 @@ struct mask_words {
   const auto all = [&](std::uint32_t mask_words::*field) {
     return join(pair16(a.*field, b.*field), pair16(c.*field, d.*field));
   };
-  return {all(&mask_words::line_feed),  all(&mask_words::blank),         all(&mask_words::no_entry_start),
-          all(&mask_words::digit),      all(&mask_words::breaks_digits), all(&mask_words::letter_i_n),
-          all(&mask_words::letter_a_f)};
+  return {all(&mask_words::line_feed), all(&mask_words::blank), all(&mask_words::digit),
+          all(&mask_words::lettered), all(&mask_words::word_letter)};
 }
 
 line_scan_result scan_lines_sse2(const unsigned char* begin, const unsigned char* limit, bool after_line_end) {
@@ -361,20 +432,16 @@ SCOREDIST_AVX2_INLINE mask_words avx2_masks32(const unsigned char* p) {
   const __m256i none = _mm256_setzero_si256();
   return {avx2_bits(_mm256_cmpeq_epi8(x, avx2_byte('\n'))),
           avx2_bits(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(avx2_table(blank_by_low_nibble), x), x)),
-          avx2_bits(_mm256_cmpeq_epi8(_mm256_and_si256(classes, avx2_byte(may_begin_entry)), none)),
           avx2_bits(classes),  // the digit bit is the top bit
-          avx2_bits(_mm256_cmpeq_epi8(_mm256_and_si256(classes, avx2_byte(may_follow_digits)), none)),
-          avx2_bits(_mm256_slli_epi16(classes, 4)),  // letter_i_n to the top bit
-          avx2_bits(_mm256_slli_epi16(classes, 3))}; // letter_a_f to the top bit
+          avx2_bits(_mm256_cmpeq_epi8(_mm256_and_si256(classes, avx2_byte(separator_or_number)), none)),
+          avx2_bits(_mm256_slli_epi16(classes, 3))};  // word_letter to the top bit
 }
 
 SCOREDIST_AVX2_INLINE block_masks avx2_masks(const unsigned char* p) {
   const mask_words a = avx2_masks32(p);
   const mask_words b = avx2_masks32(p + 32);
-  return {join(a.line_feed, b.line_feed),   join(a.blank, b.blank),
-          join(a.no_entry_start, b.no_entry_start), join(a.digit, b.digit),
-          join(a.breaks_digits, b.breaks_digits), join(a.letter_i_n, b.letter_i_n),
-          join(a.letter_a_f, b.letter_a_f)};
+  return {join(a.line_feed, b.line_feed), join(a.blank, b.blank), join(a.digit, b.digit),
+          join(a.lettered, b.lettered), join(a.word_letter, b.word_letter)};
 }
 
 SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, const unsigned char* limit,
