@@ -61,8 +61,15 @@ std::vector<answer_row> answer_rows() {
       {"3.14159", 1, {314159.0f / 100000.0f}},
       // 10^10 is still exact, so this is the float nearest 1e-10.
       {"0.0000000001", 1, {1e-10f}},
+      // 10^18 by squaring is one unit above the float nearest 10^18, which eighteen
+      // multiplications by 10 would give; so 1e-18 comes out one unit below its nearest float.
+      {"0." + repeated('0', 17) + "1", 1, {std::bit_cast<float>(0x219392EEu)}},
       // Past seven digits every step rounds: 2^31 - 1 ends at 2^31 - 128, not at the nearest float 2^31.
       {"2147483647", 1, {2147483520.0f}},
+      // The digit index k is added before the 1 comes off: 16777210 + 7 rounds to 16777216,
+      // then 16777215; 10v + d would give 16777216 and 16777218.
+      {"16777216", 1, {16777215.0f}},
+      {"16777218", 1, {16777220.0f}},
       {"1,000", 2, {1, 0}},
       {"1 2 3 4 5 6 7 8 9 10 11", 11, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
       {"1 2 3 4 5 6 7 8 9 10 11 12 13", 11, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},

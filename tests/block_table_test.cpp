@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
+// The bits of a figure, every NaN taken as one.
+std::uint32_t same_figure(float v) { return std::isnan(v) ? 0x7fc00000u : bits(v); }
+
 // Every block's figures, the way write_block_table gets them: the first pass for the
 // scales, then one row per block.
 struct table_figures {
@@ -29,14 +33,28 @@ struct table_figures {
   std::vector<block_row> rows;
 };
 
+// How a table's members are found: in the score order, or by a binary search over the
+// bounds (which does not take every table).
+enum class member_search { by_order, by_bounds };
+
+// Every block's figures, the blocks without members filled in as write_block_table
+// fills them.
 table_figures compute_table(const std::vector<float>& scores, const std::vector<float>& deviations, float low,
-                            float width, std::int32_t count) {
-  score_index index = make_score_index(scores, deviations);
+                            float width, std::int32_t count, member_search way = member_search::by_order) {
+  std::optional<block_figures> found =
+      way == member_search::by_order
+          ? std::optional<block_figures>(compute_block_figures(scores, deviations, sort_scores(scores), low, width, count))
+          : compute_block_figures_by_bounds(scores, deviations, low, width, count);
   table_figures t;
-  t.scales = compute_star_scales(index, low, width, count);
+  if (!found) return t;
+  const block_figures& figures = *found;
+  t.scales = figures.scales;
+  std::size_t next = 0;
   for_each_block(low, width, count, [&](std::int32_t number, float p1, float p2) {
-    t.rows.push_back(compute_block_row(index, t.scales, number, p1, p2, find_members(index, p1, p2)));
+    const bool has_members = next < figures.rows.size() && figures.rows[next].number == number;
+    t.rows.push_back(has_members ? figures.rows[next++] : block_row{number, p1, p2});
   });
+  EXPECT_EQ(next, figures.rows.size()) << "every block with members is one of the blocks, in order";
   return t;
 }
 
@@ -152,6 +170,14 @@ TEST(BlockBounds, AccumulateInSinglePrecisionAndWidenTheLastUpperBound) {
        {{100, 90}, {90, 80}, {80, 70}, {70, 60}, {60, 50}, {50, 40}, {40, 30}, {30, 20}, {20, 10}, {10, 0}},
        0.0f,
        {{100.0f, 0}, {95.0f, 0}, {50.0f, 0}, {5.0f, 0}, {0.0f, 0}}},
+      // Accumulated, block 9 ends at 60.000004 (recomputed as 9 x width it would be 60), and
+      // the last upper bound before widening is 99.999992, not 100: widened it is exactly
+      // the float 100.1, so a score of 100.1 lies in no block.
+      {"0 to 100, 15 blocks", 0.0f, 100.0f / 15.0f, 15,
+       {{0, 6}, {6, 13}, {13, 20}, {20, 26}, {26, 33}, {33, 40}, {40, 46}, {46, 53}, {53, 60}, {60, 66}, {66, 73},
+        {73, 80}, {80, 86}, {86, 93}, {93, 100}},
+       100.09999847412109375f,
+       {{60.0f, 9}, {60.000003814697265625f, 10}, {100.09999847412109375f, 0}, {100.0f, 15}}},
       // In single precision 3 x 1.001 is 3.0030002593994140625, so 3.0030001 (stored as
       // 3.00300002098...) is a member; in double arithmetic it would not be.
       {"0 to 3, 3 blocks", 0.0f, 1.0f, 3,
@@ -395,6 +421,32 @@ table_figures reference_table(const std::vector<float>& xs, const std::vector<fl
   return t;
 }
 
+// Every figure of every block, bit for bit.
+void expect_same_figures(const table_figures& got, const table_figures& want) {
+  ASSERT_EQ(got.scales.largest_head_count, want.scales.largest_head_count);
+  ASSERT_EQ(bits(got.scales.file), bits(want.scales.file));
+  ASSERT_EQ(bits(got.scales.screen), bits(want.scales.screen));
+  ASSERT_EQ(got.rows.size(), want.rows.size());
+  for (std::size_t b = 0; b < got.rows.size(); ++b) {
+    const block_row& g = got.rows[b];
+    const block_row& w = want.rows[b];
+    SCOPED_TRACE(::testing::Message() << "block " << w.number);
+    ASSERT_EQ(g.number, w.number);
+    ASSERT_EQ(g.n, w.n);
+    ASSERT_EQ(bits(g.p1), bits(w.p1));
+    ASSERT_EQ(bits(g.p2), bits(w.p2));
+    // Bit patterns, so that -0 and +0 must agree as well; any NaN prints as NaN, and
+    // which sign a NaN from inf - inf gets depends on how the compiler orders an addition.
+    ASSERT_EQ(same_figure(g.p_ave), same_figure(w.p_ave));
+    ASSERT_EQ(same_figure(g.std_dev), same_figure(w.std_dev));
+    ASSERT_EQ(same_figure(g.d1), same_figure(w.d1));
+    ASSERT_EQ(same_figure(g.d2), same_figure(w.d2));
+    ASSERT_EQ(same_figure(g.d_ave), same_figure(w.d_ave));
+    ASSERT_EQ(g.file_stars, w.file_stars);
+    ASSERT_EQ(g.screen_stars, w.screen_stars);
+  }
+}
+
 TEST(BlockFigures, MatchTheLoopOverAllScoresForRandomTables) {
   std::mt19937 rng(20240611u);
   const auto pick = [&](std::uint32_t n) { return rng() % n; };
@@ -437,28 +489,19 @@ TEST(BlockFigures, MatchTheLoopOverAllScoresForRandomTables) {
 
     SCOPED_TRACE(::testing::Message() << "trial " << trial << " low " << low << " high " << high << " count " << count
                                       << " scores " << n);
-    const table_figures got = compute_table(xs, sig, low, width, count);
     const table_figures want = reference_table(xs, sig, low, width, count);
-    ASSERT_EQ(got.scales.largest_head_count, want.scales.largest_head_count);
-    ASSERT_EQ(bits(got.scales.file), bits(want.scales.file));
-    ASSERT_EQ(bits(got.scales.screen), bits(want.scales.screen));
-    ASSERT_EQ(got.rows.size(), want.rows.size());
-    for (std::size_t b = 0; b < got.rows.size(); ++b) {
-      const block_row& g = got.rows[b];
-      const block_row& w = want.rows[b];
-      SCOPED_TRACE(::testing::Message() << "block " << w.number);
-      ASSERT_EQ(g.number, w.number);
-      ASSERT_EQ(g.n, w.n);
-      ASSERT_EQ(bits(g.p1), bits(w.p1));
-      ASSERT_EQ(bits(g.p2), bits(w.p2));
-      // Bit patterns, so that -0 and the payload-free NaN of a sum must agree as well.
-      ASSERT_EQ(bits(g.p_ave), bits(w.p_ave));
-      ASSERT_EQ(bits(g.std_dev), bits(w.std_dev));
-      ASSERT_EQ(bits(g.d1), bits(w.d1));
-      ASSERT_EQ(bits(g.d2), bits(w.d2));
-      ASSERT_EQ(bits(g.d_ave), bits(w.d_ave));
-      ASSERT_EQ(g.file_stars, w.file_stars);
-      ASSERT_EQ(g.screen_stars, w.screen_stars);
+    {
+      SCOPED_TRACE("members found in the score order");
+      expect_same_figures(compute_table(xs, sig, low, width, count), want);
+    }
+    // The binary search over the bounds takes every table whose lower bounds never fall.
+    bool bounds_rise = count <= bounds_search_limit && !std::isnan(low) && !std::isnan(width) && width >= 0.0f;
+    for (std::size_t b = 2; b < bounds.size(); b += 2) bounds_rise = bounds_rise && bounds[b - 2] <= bounds[b];
+    const table_figures by_bounds = compute_table(xs, sig, low, width, count, member_search::by_bounds);
+    ASSERT_EQ(!by_bounds.rows.empty(), bounds_rise) << "which tables the binary search takes";
+    if (bounds_rise) {
+      SCOPED_TRACE("members found by a binary search over the bounds");
+      expect_same_figures(by_bounds, want);
     }
     // The written table finds its members its own way; its N column must agree too.
     const written_table written = write_table(xs, sig, low, width, count);

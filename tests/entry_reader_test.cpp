@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -54,20 +55,25 @@ std::string describe(const std::vector<step>& steps) {
   return out;
 }
 
+// The two readings as plain functions of a source and a slot, at an entry's start.
+entry_outcome read_by_rules_in_use(byte_source& src, float& slot) { return scoredist::read_entry(src, slot); }
+entry_outcome read_by_full_rules(byte_source& src, float& slot) { return scoredist::read_entry_by_full_rules(src, slot); }
+
 // Reads the whole source the way read_scores does: slots start at 0.0 and a rejected
 // entry leaves its slot to the next entry. Returns what came, up to the end of data.
-std::string read_all(byte_source& src, std::size_t byte_count) {
+std::string read_all(byte_source& src, std::size_t byte_count,
+                     entry_outcome (*read)(byte_source&, float&) = read_by_rules_in_use) {
   std::vector<float> slots(1, 0.0f);
   std::vector<step> got;
   // Every entry takes at least one byte, so more calls than bytes means a loop.
   for (std::size_t calls = 0; calls <= byte_count + 1; ++calls) {
     float& slot = slots.back();
     const std::uint32_t before = std::bit_cast<std::uint32_t>(slot);
-    const entry_outcome outcome = read_entry(src, slot);
+    const entry_outcome outcome = read(src, slot);
     const std::uint32_t after = std::bit_cast<std::uint32_t>(slot);
     if (outcome == entry_outcome::end_of_data) {
       float spare = 0.0f;
-      EXPECT_EQ(read_entry(src, spare), entry_outcome::end_of_data) << "the end of data must stay the end";
+      EXPECT_EQ(read(src, spare), entry_outcome::end_of_data) << "the end of data must stay the end";
       return describe(got);
     }
     if (outcome != entry_outcome::value) {
@@ -120,8 +126,9 @@ struct row {
   std::vector<step> expected;
 };
 
-// Every row is read from memory and through files with buffers of 2 and 3 bytes, so
-// that every look-ahead also meets a buffer boundary. A row without CR is read once
+// Every row is read from memory, with and without the quick path for plain numbers,
+// and through files with buffers of 2 and 3 bytes, so that every look-ahead also meets
+// a buffer boundary. A row without CR is read once
 // more with every LF turned into CR LF, which must change nothing.
 void check(const std::vector<row>& rows, bool small_buffers = true) {
   for (const row& r : rows) {
@@ -136,6 +143,8 @@ void check(const std::vector<row>& rows, bool small_buffers = true) {
       SCOPED_TRACE(::testing::Message() << "file \"" << shown(text) << "\" (" << text.size() << " bytes)");
       byte_source memory = make_memory_source(text);
       EXPECT_EQ(read_all(memory, text.size()), expected) << "from memory";
+      byte_source by_rules = make_memory_source(text);
+      EXPECT_EQ(read_all(by_rules, text.size(), read_by_full_rules), expected) << "by the full rules only";
       if (!small_buffers) continue;
       for (const std::size_t capacity : {std::size_t{2}, std::size_t{3}}) {
         const int fd = file_holding(text);
@@ -440,7 +449,34 @@ TEST(ReadEntry, ConvertsToTheNearestFloat) {
       {"1" + zeros + "e-99999999999999999999\n", {bits(0x00000000)}},
       {"0." + zeros + "1e99999999999999999999\n", {bits(plus_inf)}},
       {"3*" + std::string(5000, '9') + "e-4990\n", {v(1e10f)}},
+      // Seven digits and a power up to ten either way: one multiplication or division.
+      {"9999999e10\n", {bits(0x5bb1a2bb)}},
+      {"9999999e-10\n", {bits(0x3a83126e)}},
+      {"0.1234567\n", {bits(0x3dfcd6de)}},
+      {"1234567e-10\n", {bits(0x39017428)}},
+      {"0.0000001\n", {bits(0x33d6bf95)}},
+      {"3.4e10\n", {bits(0x50fd51da)}},
+      {"7e-10\n", {bits(0x30406a1f)}},
+      {"8388609e3\n", {bits(0x4ffa0002)}},
+      // Eight digits are past the exact integers: 16777217 would round to 16777216 first.
+      {"1.6777217\n", {bits(0x3fd6bf96)}},
   });
+}
+
+// Numbers of at most seven digits with a power of ten up to ten either way come out as
+// the standard library's correctly rounding conversion gives them.
+TEST(ReadEntry, ShortNumbersConvertAsTheStandardConversionDoes) {
+  for (std::int32_t m = 1; m <= 9999999; m += 9973) {
+    for (int e = -12; e <= 12; ++e) {
+      const std::string text = std::to_string(m) + "e" + std::to_string(e);
+      float expected = 0.0f;
+      std::from_chars(text.data(), text.data() + text.size(), expected);
+      byte_source src = make_memory_source(text);
+      float slot = 0.0f;
+      ASSERT_EQ(read_entry(src, slot), entry_outcome::value) << text;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(slot), std::bit_cast<std::uint32_t>(expected)) << text;
+    }
+  }
 }
 
 TEST(ReadEntry, MillionsOfDigitsStillConvertExactly) {

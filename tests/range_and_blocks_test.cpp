@@ -121,6 +121,7 @@ TEST(BlockWidth, DifferenceFirstThenDividedByTheCount) {
       {100.0f, 0.0f, 10, 0xC1200000},  // -10.0: a reversed range is taken as it is
       {60.0f, 60.0f, 10, 0x00000000},  // 0.0
       {0.0f, 0.0f, 10, 0x00000000},  // the "0 , 100" answer
+      {10.0f, 100.0f, 3, 0x41F00000},  // 30.0; 100/3 - 10/3 would give 29.999998
   };
   static_assert(std::bit_cast<std::uint32_t>(16.666666f) == 0x41855555);
   for (const row& r : rows) {

@@ -5,9 +5,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,49 @@ TEST(ScoreChart, RowsRunFromTheTopDownAndSkipScoresOutsideZeroToTop) {
   }
 }
 
+// The rows, counted per whole number below the limit and sorted above it, against a
+// plain count of every score's whole-number score, for random
+// scores with many repeats, scores near the cuts, negatives, huge values, NaN and
+// infinities.
+TEST(ScoreChart, RowsMatchAPlainCountForRandomScores) {
+  std::mt19937 rng(20261222u);
+  const float odd[] = {nan_value, inf, -inf, -0.0f, 0.0f, -1.505f, 2.0e9f, 3.0e9f, 0.495f, 72.495f};
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<float> scores;
+    const std::size_t n = rng() % 400;
+    // Spreads below, across and far above the highest whole number counted in a table.
+    const float spreads[] = {3.0f, 120.0f, 5000.0f, 3.0e6f};
+    const float spread = spreads[trial % 4];
+    for (std::size_t i = 0; i < n; ++i) {
+      switch (rng() % 8) {
+        case 0: scores.push_back(odd[rng() % std::size(odd)]); break;
+        case 1: scores.push_back(scores.empty() ? 1.0f : scores[rng() % scores.size()]); break;
+        default: scores.push_back(-5.0f + static_cast<float>(rng() % 1000000) / 1000000.0f * spread);
+      }
+    }
+    float score_max = 0.0f;
+    for (const float x : scores) {
+      if (x > score_max) score_max = x;
+    }
+    std::map<std::int32_t, std::int32_t, std::greater<>> counts;
+    const std::int32_t top = whole_number_score(score_max).value_or(std::numeric_limits<std::int32_t>::max());
+    for (const float x : scores) {
+      const std::optional<std::int32_t> r = whole_number_score(x);
+      if (r && *r >= 0 && *r <= top) ++counts[*r];
+    }
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << ", " << n << " scores");
+    const score_chart chart = compute_score_chart(scores, score_max);
+    ASSERT_EQ(chart.top_score, top);
+    ASSERT_EQ(chart.rows.size(), counts.size());
+    std::size_t i = 0;
+    for (const auto& [k, count] : counts) {
+      ASSERT_EQ(chart.rows[i].score, k);
+      ASSERT_EQ(chart.rows[i].count, count);
+      ++i;
+    }
+  }
+}
+
 TEST(ScoreChart, ScaleIsFiftyFourOverTheLargestCountAndStarsRoundHalfUp) {
   struct stars {
     std::int32_t count;
@@ -156,6 +202,9 @@ TEST(ScoreChart, ScaleIsFiftyFourOverTheLargestCountAndStarsRoundHalfUp) {
       // 19 x 0.71052628... is 13.49999904... in single precision, so 13, where the exact
       // scale 54/76 would give 13.5 and 14 stars.
       {76, 0.710526287555694580078125f, " 0.711", {{19, 13}, {76, 54}}},
+      // 5 x 0.89999998 rounds up to exactly 4.5 before the 0.5 is added, so 5 stars; kept
+      // exact (in double) the product stays below 4.5 and gives 4.
+      {60, 0.89999997615814208984375f, " 0.900", {{5, 5}, {60, 54}}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "largest " << r.largest);
@@ -192,6 +241,11 @@ TEST(ScoreChartLines, WholeChartForFewScoresAndForNone) {
        {"", "", dashes, "", "", header("   2", "27.000", "   3"), rule,
         "   72 |" + std::string(54, '*') + std::string(6, ' ') + "|   2  62.0    2",
         "   55 |" + std::string(27, '*') + std::string(33, ' ') + "|   1  45.0    3", rule}},
+      // (17 - 58.4) x 10 rounds to exactly -414 and the deviation value to 21.25, written 21.3;
+      // dividing by the SD before the x 10, or working in double, gives 21.249998, written 21.2.
+      {"a deviation value on a half", {17.0f}, 17.0f, 58.4f, 14.4f,
+       {"", "", dashes, "", "", header("   1", "54.000", "   1"), rule,
+        "   17 |" + std::string(54, '*') + std::string(6, ' ') + "|   1  21.3    1", rule}},
       // A standard deviation of 0: a k above the mean gives an infinite deviation value.
       {"equal scores", {49.5f, 49.5f}, 49.5f, 49.5f, 0.0f,
        {"", "", dashes, "", "", header("   2", "27.000", "   2"), rule,

@@ -59,6 +59,11 @@ const summary_row summary_rows[] = {
     {"40 and 60", {40, 60}, 60.0f, 40.0f, 50.0f, from_bits(0x41624630), {42.928932f, 57.071068f}},
     // The maximum starts at +0.0, so negative scores leave it there; sqrt(2) rounded.
     {"all negative", {-5, -3}, 0.0f, -5.0f, -4.0f, from_bits(0x3FB504F3), {}},
+    // Added in data order the sum gives a mean of 58.599995 (0x426A6665): ascending order
+    // gives 58.600006 and sum x (1/6) the float nearest 58.6. The spread 31.096943 needs every
+    // square rounded before it is added and a division by 5; fused or times 1/5 it is 31.096945.
+    {"six scores with one decimal", {12.5f, 35.6f, 53.6f, 87.8f, 68.9f, 93.2f}, 93.2f, 12.5f, from_bits(0x426A6665),
+     from_bits(0x41F8C68A), {}},
     // The minimum starts at 99999.0; sqrt(5e9) rounded is 70710.68.
     {"all above the minimum's start", {100000, 200000}, 200000.0f, 99999.0f, 150000.0f, from_bits(0x478A1B57), {}},
     // 0/0 for the variance.
@@ -109,12 +114,8 @@ TEST(SummaryStatistics, FiguresAndDeviationValuesFromTheStoredScores) {
 
 TEST(SummaryStatistics, DeviationValueScalesBeforeItDivides) {
   const float v = 38.0f;
-  expect_same(deviation_value(v, example_mean, example_sd), from_bits(0x4213FEE1), "deviation of 38");  // 36.998905
-
-  // The other order lands one unit lower in the last place, 36.998901.
-  const float divided_first = (v - example_mean) / example_sd * 10.0f + 50.0f;
-  EXPECT_EQ(bits_of(divided_first), 0x4213FEE0u);
-  EXPECT_NE(bits_of(deviation_value(v, example_mean, example_sd)), bits_of(divided_first));
+  // 36.998905; dividing by the SD before the multiplication by 10 would give 36.998901.
+  expect_same(deviation_value(v, example_mean, example_sd), from_bits(0x4213FEE1), "deviation of 38");
 }
 
 TEST(SummaryStatistics, TheSumIsRoundedAfterEveryScore) {

@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# Builds scoredist and starts it in the current folder.
+# Builds scoredist when needed and starts it in the current folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/ensure-deps.sh"
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$top/build" --target scoredist >/dev/null
-exec "$top/build/scoredist"
+# The build users run: optimized across the whole program and linked statically; the
+# tests build into build/ with other settings.
+build="$top/build-release"
+"$top/tools/ensure-deps.sh" --run
+# A build takes a while: say so and let its progress show, so that the terminal is never
+# silent. Running needs no GoogleTest, so a first configure leaves the tests out.
+if [ ! -f "$build/build.ninja" ]; then
+  echo "scoredist を組み立てています（初回のみ、しばらくかかります）…" >&2
+  echo "Building scoredist (first start only, this takes a while)..." >&2
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >&2
+  cmake --build "$build" --target scoredist >&2
+elif ! ninja -C "$build" -n scoredist | grep -q 'no work to do'; then
+  echo "scoredist を組み立て直しています…" >&2
+  echo "Rebuilding scoredist..." >&2
+  cmake --build "$build" --target scoredist >&2
+fi
+exec "$build/scoredist"

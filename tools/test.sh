@@ -3,6 +3,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/ensure-deps.sh"
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build "$top/build"
-ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)"
+# ctest before 3.20 has no --test-dir.
+cd "$top/build" && ctest --output-on-failure -j "$(nproc)"

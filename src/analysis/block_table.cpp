@@ -1,50 +1,34 @@
 #include "analysis/block_table.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
+#include "textio/number_render.h"
 #include "textio/numeric.h"
 #include "textio/record_writer.h"
-#include "textio/row_layout.h"
 
 namespace scoredist {
-
-score_index make_score_index(std::span<const float> scores, std::span<const float> deviations) {
-  score_index index;
-  index.scores = scores;
-  index.deviations = deviations;
-  for (std::size_t i = 0; i < scores.size(); ++i) {
-    if (!std::isnan(scores[i])) index.sorted_slots.push_back(static_cast<std::int32_t>(i));
-  }
-  // Stable, so equal values (and -0 beside +0) keep their data order.
-  std::stable_sort(index.sorted_slots.begin(), index.sorted_slots.end(), [&](std::int32_t a, std::int32_t b) {
-    return scores[static_cast<std::size_t>(a)] < scores[static_cast<std::size_t>(b)];
-  });
-  index.sorted_values.reserve(index.sorted_slots.size());
-  for (const std::int32_t slot : index.sorted_slots) index.sorted_values.push_back(scores[static_cast<std::size_t>(slot)]);
-  return index;
-}
-
-member_range find_members(const score_index& index, float p1, float p2) {
-  // No x has p1 <= x < p2 then.
-  if (!(p1 < p2)) return {};
-  const auto& v = index.sorted_values;
-  const auto low = std::lower_bound(v.begin(), v.end(), p1);
-  const auto high = std::lower_bound(low, v.end(), p2);
-  return {static_cast<std::size_t>(low - v.begin()), static_cast<std::size_t>(high - v.begin())};
-}
-
 namespace {
+
+// A block's members: positions `low` to `high` (exclusive) in the score order.
+struct member_range {
+  std::size_t low = 0;
+  std::size_t high = 0;
+};
 
 // Finds the members of the blocks in their order. A block whose lower bound is the
 // upper bound searched just before (every block after the first, when the bounds
 // ascend) starts where the previous one ended, and its end is found by a galloping
 // search from there, so an empty block costs one comparison, not two binary searches.
-// Gives exactly what find_members gives.
+// A block with p1 < p2 false (a NaN bound included) has no member: no x has p1 <= x < p2.
 struct member_cursor {
   const std::vector<float>& values;
-  bool known = false;       // the last search ended at known_low, the first value >= known_bound
+  bool known = false;  // the last search ended at known_low, the first value >= known_bound
   float known_bound = 0.0f;
   std::size_t known_low = 0;
 };
@@ -86,83 +70,290 @@ float capped_scale(float stars, std::int32_t largest) {
   return scale > 1.0f ? 1.0f : scale;
 }
 
-}  // namespace
-
-star_scales compute_star_scales(const score_index& index, float range_low, float block_width, std::int32_t block_count) {
-  star_scales scales;
-  member_cursor cursor{index.sorted_values};
-  for_each_block(range_low, block_width, block_count, [&](std::int32_t, float p1, float p2) {
-    const member_range members = next_members(cursor, p1, p2);
-    scales.largest_head_count = std::max(scales.largest_head_count, static_cast<std::int32_t>(members.high - members.low));
-  });
-  scales.file = capped_scale(20.0f, scales.largest_head_count);
-  scales.screen = capped_scale(30.0f, scales.largest_head_count);
-  return scales;
-}
-
-block_row compute_block_row(score_index& index, const star_scales& scales, std::int32_t number, float p1, float p2,
-                            member_range range) {
-  block_row row;
-  row.number = number;
-  row.p1 = p1;
-  row.p2 = p2;
-  // The sums run in data order, as a loop over all scores would add them.
-  auto& members = index.scratch;
-  members.assign(index.sorted_slots.begin() + static_cast<std::ptrdiff_t>(range.low),
-                 index.sorted_slots.begin() + static_cast<std::ptrdiff_t>(range.high));
-  std::sort(members.begin(), members.end());
-  row.n = static_cast<std::int32_t>(members.size());
-  if (row.n == 0) return row;  // every figure and star count stays 0
-
+// The running sums of one block with members.
+struct block_sums {
   float score_sum = 0.0f;
   float deviation_sum = 0.0f;
-  for (const std::int32_t m : members) {
-    score_sum = score_sum + index.scores[static_cast<std::size_t>(m)];
-    deviation_sum = deviation_sum + index.deviations[static_cast<std::size_t>(m)];
-  }
-  const float n = static_cast<float>(row.n);
-  row.p_ave = score_sum / n;
-  row.d_ave = deviation_sum / n;
-
-  // D1 is the lowest member deviation value below 999 and D2 the highest above 0;
-  // a figure that no member value enters stays 0.
   float squares = 0.0f;
   bool has_d1 = false;
   bool has_d2 = false;
-  for (const std::int32_t m : members) {
-    const float x = index.scores[static_cast<std::size_t>(m)];
-    const float d = x - row.p_ave;
+};
+
+}  // namespace
+
+namespace {
+
+constexpr std::int32_t in_no_block = -1;
+
+// The blocks with members, in block order (number, bounds and N filled in), and for
+// every score the position of its block among them, or in_no_block.
+struct block_members {
+  std::vector<block_row> rows;
+  std::vector<std::int32_t> block_of;
+};
+
+// Every figure from the members: the sums run over the scores in data order, so that
+// every block adds its members' scores and deviation values in the order of the data file.
+block_figures figures_of(std::span<const float> scores, std::span<const float> deviations, block_members members) {
+  block_figures figures;
+  figures.rows = std::move(members.rows);
+  const std::vector<std::int32_t>& block_of = members.block_of;
+  for (const block_row& row : figures.rows) {
+    figures.scales.largest_head_count = std::max(figures.scales.largest_head_count, row.n);
+  }
+  figures.scales.file = capped_scale(20.0f, figures.scales.largest_head_count);
+  figures.scales.screen = capped_scale(30.0f, figures.scales.largest_head_count);
+
+  // First visit of every block's members: the sums, then the means.
+  std::vector<block_sums> sums(figures.rows.size());
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    if (block_of[i] == in_no_block) continue;
+    block_sums& s = sums[static_cast<std::size_t>(block_of[i])];
+    s.score_sum = s.score_sum + scores[i];
+    s.deviation_sum = s.deviation_sum + deviations[i];
+  }
+  for (std::size_t b = 0; b < figures.rows.size(); ++b) {
+    block_row& row = figures.rows[b];
+    const float n = static_cast<float>(row.n);
+    row.p_ave = sums[b].score_sum / n;
+    row.d_ave = sums[b].deviation_sum / n;
+  }
+
+  // Second visit: the squares about P.AVE, and D1, the lowest member deviation value
+  // below 999, and D2, the highest above 0; a figure that no member value enters stays 0.
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    if (block_of[i] == in_no_block) continue;
+    const auto b = static_cast<std::size_t>(block_of[i]);
+    block_sums& s = sums[b];
+    block_row& row = figures.rows[b];
+    const float d = scores[i] - row.p_ave;
     const float square = d * d;
-    squares = squares + square;
-    const float t = index.deviations[static_cast<std::size_t>(m)];
-    if (t < 999.0f && (!has_d1 || t < row.d1)) {
+    s.squares = s.squares + square;
+    const float t = deviations[i];
+    if (t < 999.0f && (!s.has_d1 || t < row.d1)) {
       row.d1 = t;
-      has_d1 = true;
+      s.has_d1 = true;
     }
-    if (t > 0.0f && (!has_d2 || t > row.d2)) {
+    if (t > 0.0f && (!s.has_d2 || t > row.d2)) {
       row.d2 = t;
-      has_d2 = true;
+      s.has_d2 = true;
     }
   }
-  row.std_dev = std::sqrt(squares / n);
+  for (std::size_t b = 0; b < figures.rows.size(); ++b) {
+    block_row& row = figures.rows[b];
+    const float n = static_cast<float>(row.n);
+    row.std_dev = std::sqrt(sums[b].squares / n);
+    // Truncated, not rounded: the largest block may get one star less than the maximum.
+    const float file_stars = n * figures.scales.file;
+    const float screen_stars = n * figures.scales.screen;
+    row.file_stars = static_cast<std::int32_t>(file_stars);
+    row.screen_stars = static_cast<std::int32_t>(screen_stars);
+  }
+  return figures;
+}
 
-  // Truncated, not rounded: the largest block may get one star less than the maximum.
-  const float file_stars = n * scales.file;
-  const float screen_stars = n * scales.screen;
-  row.file_stars = static_cast<std::int32_t>(file_stars);
-  row.screen_stars = static_cast<std::int32_t>(screen_stars);
-  return row;
+}  // namespace
+
+block_figures compute_block_figures(std::span<const float> scores, std::span<const float> deviations,
+                                    const score_order& order, float range_low, float block_width,
+                                    std::int32_t block_count) {
+  // The walk over the blocks finds each block's members among the sorted scores.
+  block_members members;
+  std::vector<member_range> ranges;
+  member_cursor cursor{order.values};
+  for_each_block(range_low, block_width, block_count, [&](std::int32_t number, float p1, float p2) {
+    const member_range found = next_members(cursor, p1, p2);
+    if (found.low == found.high) return;
+    block_row row;
+    row.number = number;
+    row.p1 = p1;
+    row.p2 = p2;
+    row.n = static_cast<std::int32_t>(found.high - found.low);
+    members.rows.push_back(row);
+    ranges.push_back(found);
+  });
+  members.block_of.assign(scores.size(), in_no_block);
+  for (std::size_t b = 0; b < ranges.size(); ++b) {
+    for (std::size_t at = ranges[b].low; at < ranges[b].high; ++at) {
+      members.block_of[static_cast<std::size_t>(order.slots[at])] = static_cast<std::int32_t>(b);
+    }
+  }
+  return figures_of(scores, deviations, std::move(members));
 }
 
 namespace {
 
-// A bound written as an integer field: truncated, or the asterisk fill when it is NaN
-// or beyond the 32-bit range (INT32_MIN is too wide for the field).
-std::int32_t bound_for_field(float bound) {
-  return truncate_to_int32(bound).value_or(INT32_MIN);
+// The last block whose lower bound is not above x, or p1s.size() when there is none.
+// The bounds rise by about one width a block, so x's distance from the first one in
+// widths tells where to look; a few steps from there settle it, and a binary search
+// takes the rest. For NaN any block comes back, which no membership test passes.
+std::size_t last_bound_not_above(const std::vector<float>& p1s, float x, float block_width) {
+  const std::size_t count = p1s.size();
+  const float widths = (x - p1s[0]) / block_width;  // only a guess: any value will do
+  std::size_t b = 0;
+  if (widths >= static_cast<float>(count)) {
+    b = count - 1;
+  } else if (widths > 0.0f) {
+    b = static_cast<std::size_t>(widths);
+  }
+  for (int step = 0; step < 4; ++step) {
+    if (p1s[b] > x) {
+      if (b == 0) return count;
+      --b;
+    } else if (b + 1 < count && p1s[b + 1] <= x) {
+      ++b;
+    } else {
+      return b;
+    }
+  }
+  const auto above = static_cast<std::size_t>(std::upper_bound(p1s.begin(), p1s.end(), x) - p1s.begin());
+  return above == 0 ? count : above - 1;
 }
 
 }  // namespace
+
+std::optional<block_figures> compute_block_figures_by_bounds(std::span<const float> scores,
+                                                             std::span<const float> deviations, float range_low,
+                                                             float block_width, std::int32_t block_count) {
+  if (block_count > bounds_search_limit) return std::nullopt;
+  const auto count = static_cast<std::size_t>(block_count);
+  std::vector<float> p1s;
+  p1s.reserve(count);
+  float last_p2 = 0.0f;
+  for_each_block(range_low, block_width, block_count, [&](std::int32_t, float p1, float p2) {
+    p1s.push_back(p1);
+    last_p2 = p2;
+  });
+  // A binary search needs lower bounds that never fall (NaN fails the test as well).
+  for (std::size_t i = 1; i < count; ++i) {
+    if (!(p1s[i - 1] <= p1s[i])) return std::nullopt;
+  }
+  if (count == 0 || !(p1s[0] <= p1s[0])) return std::nullopt;
+
+  // A score's block can only be the last one whose lower bound is not above it; every
+  // block's upper bound is the next one's lower bound, the last one's its widened own.
+  std::vector<std::int32_t> head_counts(count, 0);
+  block_members members;
+  members.block_of.assign(scores.size(), in_no_block);
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    const float x = scores[i];
+    const std::size_t b = last_bound_not_above(p1s, x, block_width);
+    if (b == count) continue;
+    const float p2 = b + 1 < count ? p1s[b + 1] : last_p2;
+    if (!(x >= p1s[b] && x < p2)) continue;
+    members.block_of[i] = static_cast<std::int32_t>(b);
+    ++head_counts[b];
+  }
+  // Blocks numbered from 1; then each score's block as a position among those with members.
+  std::vector<std::int32_t> position(count, in_no_block);
+  for (std::size_t b = 0; b < count; ++b) {
+    if (head_counts[b] == 0) continue;
+    position[b] = static_cast<std::int32_t>(members.rows.size());
+    block_row row;
+    row.number = static_cast<std::int32_t>(b + 1);
+    row.p1 = p1s[b];
+    row.p2 = b + 1 < count ? p1s[b + 1] : last_p2;
+    row.n = head_counts[b];
+    members.rows.push_back(row);
+  }
+  for (std::int32_t& b : members.block_of) {
+    if (b != in_no_block) b = position[static_cast<std::size_t>(b)];
+  }
+  return figures_of(scores, deviations, std::move(members));
+}
+
+namespace {
+
+// The fields of 0 to 999 in 3 bytes and of 0 to 9999 in 4, right-aligned, made once:
+// a table of a million rows writes its block numbers and bounds from them.
+template <std::size_t width, std::size_t count>
+constexpr std::array<char, width * count> aligned_digits() {
+  std::array<char, width * count> table{};
+  for (std::size_t v = 0; v < count; ++v) {
+    std::size_t rest = v;
+    for (std::size_t i = width; i-- > 0;) {
+      table[v * width + i] = (i + 1 == width || rest != 0) ? static_cast<char>('0' + rest % 10) : ' ';
+      rest /= 10;
+    }
+  }
+  return table;
+}
+
+char* put_text(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+constexpr auto digits3 = aligned_digits<3, 1000>();
+constexpr auto digits4 = aligned_digits<4, 10000>();
+
+// Block numbers past the field, the rows of a table of a million blocks, are stars.
+char* put_integer3(char* out, std::int32_t v) {
+  if (v > 999) return put_text(out, "***");
+  if (v < 0) return put_integer(out, v, 3);
+  std::memcpy(out, digits3.data() + 3 * v, 3);
+  return out + 3;
+}
+
+char* put_integer4(char* out, std::int32_t v) {
+  if (v > 9999) return put_text(out, "****");
+  if (v < 0) return put_integer(out, v, 4);
+  std::memcpy(out, digits4.data() + 4 * v, 4);
+  return out + 4;
+}
+
+char* put_stars(char* out, std::int32_t count) {
+  const auto n = static_cast<std::size_t>(count);
+  std::memset(out, '*', n);
+  return out + n;
+}
+
+// A bound written as an integer field: truncated, or the asterisk fill when it is NaN
+// or beyond the 32-bit range (INT32_MIN is too wide for the field).
+std::int32_t bound_for_field(float bound) { return truncate_to_int32(bound).value_or(INT32_MIN); }
+
+}  // namespace
+
+char* put_table_row(char* out, const block_row& row) {
+  out = put_integer3(out, row.number);
+  out = put_text(out, "]\t");
+  out = put_integer3(out, bound_for_field(row.p1));
+  *out++ = '\t';
+  out = put_integer3(out, bound_for_field(row.p2));
+  if (row.n == 0) {
+    // Every figure of an empty block is 0 and it has no stars.
+    return put_text(out, "\t  0.00\t  0.00\t  0.00\t  0.00\t 0.00\t  0\t\n");
+  }
+  const float sixes[] = {row.p_ave, row.std_dev, row.d1, row.d2};
+  for (const float figure : sixes) {
+    *out++ = '\t';
+    out = put_fixed(out, figure, 6, 2);
+  }
+  *out++ = '\t';
+  out = put_fixed(out, row.d_ave, 5, 2);
+  *out++ = '\t';
+  out = put_integer3(out, row.n);
+  *out++ = '\t';
+  out = put_stars(out, std::clamp(row.file_stars, 0, 20));
+  *out++ = '\n';
+  return out;
+}
+
+char* put_screen_row(char* out, const block_row& row) {
+  out = put_text(out, "          ");
+  out = put_integer4(out, row.number);
+  if (row.n == 0) return put_text(out, "]     0.0     0\n");
+  *out++ = ']';
+  out = put_fixed(out, row.p_ave, 8, 1);
+  out = put_integer(out, row.n, 6);
+  // The three blanks before the stars stand only when some star follows them.
+  if (row.screen_stars > 0) {
+    out = put_text(out, "   ");
+    out = put_stars(out, std::min(row.screen_stars, 30));
+  }
+  *out++ = '\n';
+  return out;
+}
 
 void write_block_table(run_state& st) {
   static const field_list heading = record({line_break(), text(" 各ブロックごとの得点分布"), spaces(5),
@@ -175,13 +366,6 @@ void write_block_table(run_state& st) {
   static const field_list map_heading =
       record({line_break(), spaces(3), text("おおよその分布   (* ="), fixed_field(5, 1), text(" 人)"), line_break(),
               spaces(10), text("Block  平均点  人数   mini map")});
-  static const field_list table_row = record(
-      {integer_field(3), text("]"), text(tab_separator), integer_field(3), text(tab_separator), integer_field(3),
-       text(tab_separator), fixed_field(6, 2), text(tab_separator), fixed_field(6, 2), text(tab_separator),
-       fixed_field(6, 2), text(tab_separator), fixed_field(6, 2), text(tab_separator), fixed_field(5, 2),
-       text(tab_separator), integer_field(3), text(tab_separator), repeat(20, {one_char()})});
-  static const field_list screen_row = record(
-      {spaces(10), integer_field(4), text("]"), fixed_field(8, 1), integer_field(6), spaces(3), repeat(30, {one_char()})});
   static const field_list hints = record({line_break(), spaces(3),
                                           text("★きれいな分布なっていなければ分割数を変更してもう一度計算して下さい．"),
                                           line_break(), spaces(5), text("・グラフがギザギザしている → 分割数を減らす"),
@@ -204,45 +388,48 @@ void write_block_table(run_state& st) {
   write_record(st.table, header);
 
   const auto count = static_cast<std::size_t>(st.score_count);
-  score_index index = make_score_index(std::span<const float>(st.xp.data() + 1, count),
-                                       std::span<const float>(st.sig.data() + 1, count));
-  const star_scales scales = compute_star_scales(index, st.range_low, st.block_width, st.block_count);
+  const std::span<const float> scores(st.xp.data() + 1, count);
+  const std::span<const float> deviations(st.sig.data() + 1, count);
+  // Few blocks find their members without the score order; many take it.
+  std::optional<block_figures> by_bounds =
+      compute_block_figures_by_bounds(scores, deviations, st.range_low, st.block_width, st.block_count);
+  const block_figures figures = by_bounds ? std::move(*by_bounds)
+                                          : compute_block_figures(scores, deviations, sort_scores(scores),
+                                                                  st.range_low, st.block_width, st.block_count);
 
-  const float per_star = 1.0f / scales.screen;
+  const float per_star = 1.0f / figures.scales.screen;
   write_record(st.screen, map_heading, {per_star});
 
-  // Each row's values in column order: the figures, then as many stars as it has.
-  constexpr std::size_t table_figures = 9;
-  constexpr std::size_t screen_figures = 3;
-  std::vector<record_value> table_values(table_figures + 20, record_value("*"));
-  std::vector<record_value> screen_values(screen_figures + 30, record_value("*"));
-  row_layout table_layout = lay_out_row(table_row);
-  row_layout screen_layout = lay_out_row(screen_row);
-
-  member_cursor cursor{index.sorted_values};
-  for_each_block(st.range_low, st.block_width, st.block_count, [&](std::int32_t number, float p1, float p2) {
-    const member_range members = next_members(cursor, p1, p2);
-    // An empty block has every figure 0, as compute_block_row gives it.
-    const block_row row =
-        members.low == members.high ? block_row{number, p1, p2} : compute_block_row(index, scales, number, p1, p2, members);
-    table_values[0] = row.number;
-    table_values[1] = bound_for_field(row.p1);
-    table_values[2] = bound_for_field(row.p2);
-    table_values[3] = row.p_ave;
-    table_values[4] = row.std_dev;
-    table_values[5] = row.d1;
-    table_values[6] = row.d2;
-    table_values[7] = row.d_ave;
-    table_values[8] = row.n;
-    write_row(st.table, table_layout,
-              std::span<const record_value>(table_values.data(),
-                                            table_figures + static_cast<std::size_t>(std::min(row.file_stars, 20))));
-    screen_values[0] = row.number;
-    screen_values[1] = row.p_ave;
-    screen_values[2] = row.n;
-    write_row(st.screen, screen_layout,
-              std::span<const record_value>(screen_values.data(),
-                                            screen_figures + static_cast<std::size_t>(std::min(row.screen_stars, 30))));
+  // The rows go straight into the two outputs; the blocks with members come from the
+  // figures, in the same order as the walk meets them. The rows of an empty block
+  // differ from another empty block's only in its number and bounds, so they are
+  // copied from a pattern with those fields put in; a bound's field is made once, as
+  // one block's P2 and the next block's P1.
+  static constexpr std::string_view empty_table_row = "NNN]\tAAA\tBBB\t  0.00\t  0.00\t  0.00\t  0.00\t 0.00\t  0\t\n";
+  static constexpr std::string_view empty_screen_row = "          NNNN]     0.0     0\n";
+  std::size_t next = 0;
+  char p1_field[3];
+  put_integer3(p1_field, bound_for_field(st.range_low));
+  for_each_block(st.range_low, st.block_width, st.block_count, [&](std::int32_t number, float, float p2) {
+    char p2_field[3];
+    put_integer3(p2_field, bound_for_field(p2));
+    if (next < figures.rows.size() && figures.rows[next].number == number) {
+      const block_row& row = figures.rows[next++];
+      destination_commit(st.table, put_table_row(destination_reserve(st.table, table_row_room), row));
+      destination_commit(st.screen, put_screen_row(destination_reserve(st.screen, screen_row_room), row));
+    } else {
+      char* table = destination_reserve(st.table, empty_table_row.size());
+      std::memcpy(table, empty_table_row.data(), empty_table_row.size());
+      put_integer3(table, number);
+      std::memcpy(table + 5, p1_field, 3);
+      std::memcpy(table + 9, p2_field, 3);
+      destination_commit(st.table, table + empty_table_row.size());
+      char* screen = destination_reserve(st.screen, empty_screen_row.size());
+      std::memcpy(screen, empty_screen_row.data(), empty_screen_row.size());
+      put_integer4(screen + 10, number);
+      destination_commit(st.screen, screen + empty_screen_row.size());
+    }
+    std::memcpy(p1_field, p2_field, 3);
   });
 
   write_record(st.screen, hints);

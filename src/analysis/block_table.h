@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "analysis/score_order.h"
 #include "run/run_state.h"
 
 namespace scoredist {
@@ -23,18 +25,6 @@ struct block_row {
   std::int32_t file_stars = 0;
   std::int32_t screen_stars = 0;
 };
-
-// The scores sorted once by value (NaN left out, ties in data order), so that the
-// members of any block are found by two binary searches.
-struct score_index {
-  std::span<const float> scores;      // xp(1) .. xp(score_count)
-  std::span<const float> deviations;  // sig(1) .. sig(score_count)
-  std::vector<float> sorted_values;
-  std::vector<std::int32_t> sorted_slots;  // 0-based positions in `scores`
-  std::vector<std::int32_t> scratch;
-};
-
-score_index make_score_index(std::span<const float> scores, std::span<const float> deviations);
 
 // The table's scales, fixed by the largest head count.
 struct star_scales {
@@ -57,21 +47,38 @@ void for_each_block(float range_low, float block_width, std::int32_t block_count
   }
 }
 
-// The first pass: the largest head count and the star scales it gives.
-star_scales compute_star_scales(const score_index& index, float range_low, float block_width, std::int32_t block_count);
-
-// A block's members: positions `low` to `high` (exclusive) in the index's sorted order.
-struct member_range {
-  std::size_t low = 0;
-  std::size_t high = 0;
+// The scales and the figures of every block that has members. An empty block has every
+// figure 0 and no stars.
+struct block_figures {
+  star_scales scales;
+  std::vector<block_row> rows;  // the blocks with members only, in block order
 };
 
-// The members of [p1, p2); empty when p1 < p2 fails (including a NaN bound).
-member_range find_members(const score_index& index, float p1, float p2);
+// The figures, with each block's members found in the score order by one walk over
+// the blocks. The sums run over the scores in data order, so that every block adds its
+// members' scores and deviation values in the order of the data file.
+block_figures compute_block_figures(std::span<const float> scores, std::span<const float> deviations,
+                                    const score_order& order, float range_low, float block_width,
+                                    std::int32_t block_count);
 
-// Every figure of one block, from its members visited in data order.
-block_row compute_block_row(score_index& index, const star_scales& scales, std::int32_t number, float p1, float p2,
-                            member_range members);
+// The most blocks whose members are found by a binary search over their bounds.
+constexpr std::int32_t bounds_search_limit = 4096;
+
+// The same figures, each score's block found by a binary search over the bounds, which
+// needs no score order. Empty when there are more blocks than bounds_search_limit or
+// the lower bounds fall somewhere (a negative width, a NaN bound).
+std::optional<block_figures> compute_block_figures_by_bounds(std::span<const float> scores,
+                                                             std::span<const float> deviations, float range_low,
+                                                             float block_width, std::int32_t block_count);
+
+// The table-file row and the screen row of a block, appended at `out`, which has room
+// for them; each returns the end.
+char* put_table_row(char* out, const block_row& row);
+char* put_screen_row(char* out, const block_row& row);
+
+// The most bytes put_table_row and put_screen_row write.
+constexpr std::size_t table_row_room = 80;
+constexpr std::size_t screen_row_room = 64;
 
 // Writes the block table and its notes to the table file, and the mini map and its
 // hints to the screen.

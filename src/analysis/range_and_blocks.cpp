@@ -41,7 +41,7 @@ void ask_score_range(run_state& st) {
   write_record(st.screen, heading);
   write_record(st.screen, current, {st.range_low, st.range_high});
   show_prompt(st, question);
-  const answer_split answer = alan(read_answer_line(st, "reading the score range"));
+  const answer_split answer = alan(read_answer_line(st, "得点幅の答えを読むところ"));
   if (answer.count >= 2) {
     st.range_low = answer.values[0];
     st.range_high = answer.values[1];
@@ -58,7 +58,7 @@ void ask_block_count(run_state& st) {
   write_record(st.screen, heading);
   write_record(st.screen, hint);
   show_prompt(st, question);
-  st.block_count = block_count_from_answer(alan(read_answer_line(st, "reading the number of blocks")));
+  st.block_count = block_count_from_answer(alan(read_answer_line(st, "分割数の答えを読むところ")));
   st.block_width = compute_block_width(st.range_low, st.range_high, st.block_count);
 }
 

@@ -19,28 +19,51 @@ std::optional<std::int32_t> whole_number_score(float x) {
   return truncate_to_int32(shifted);
 }
 
-score_chart compute_score_chart(std::span<const float> scores, float score_max) {
-  score_chart chart;
-  // score_max is never below 0; a highest score beyond the 32-bit range (or infinite)
-  // puts the top row at the largest 32-bit value.
-  chart.top_score = whole_number_score(score_max).value_or(std::numeric_limits<std::int32_t>::max());
+namespace {
 
-  std::vector<std::int32_t> wholes;
-  wholes.reserve(scores.size());
-  for (const float x : scores) {
-    const std::optional<std::int32_t> r = whole_number_score(x);
-    if (r && *r >= 0 && *r <= chart.top_score) wholes.push_back(*r);
-  }
-  std::sort(wholes.begin(), wholes.end(), std::greater<>());
-  for (const std::int32_t r : wholes) {
-    if (chart.rows.empty() || chart.rows.back().score != r) chart.rows.push_back({r, 0});
-    ++chart.rows.back().count;
-  }
+// The largest count and the scale, from the rows.
+void finish_chart(score_chart& chart) {
   for (const chart_row& row : chart.rows) chart.largest_score_count = std::max(chart.largest_score_count, row.count);
 
   const float bar = static_cast<float>(bar_width);
   const float longest = bar * 0.9f;  // exactly 54
   chart.chart_scale = longest / static_cast<float>(chart.largest_score_count);
+}
+
+// score_max is never below 0; a highest score beyond the 32-bit range (or infinite)
+// puts the top row at the largest 32-bit value.
+std::int32_t top_score_of(float score_max) {
+  return whole_number_score(score_max).value_or(std::numeric_limits<std::int32_t>::max());
+}
+
+}  // namespace
+
+score_chart compute_score_chart(std::span<const float> scores, float score_max) {
+  score_chart chart;
+  chart.top_score = top_score_of(score_max);
+  // Whole-number scores up to counted_top_limit are counted in a table of one count per
+  // whole number; the few above it, such as totals of millions, are sorted.
+  const std::int32_t counted_top = std::min(chart.top_score, counted_top_limit);
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(counted_top) + 1, 0);
+  std::vector<std::int32_t> higher;
+  for (const float x : scores) {
+    const std::optional<std::int32_t> r = whole_number_score(x);
+    if (!r || *r < 0 || *r > chart.top_score) continue;
+    if (*r <= counted_top) {
+      ++counts[static_cast<std::size_t>(*r)];
+    } else {
+      higher.push_back(*r);
+    }
+  }
+  std::sort(higher.begin(), higher.end(), std::greater<>());
+  for (const std::int32_t r : higher) {
+    if (chart.rows.empty() || chart.rows.back().score != r) chart.rows.push_back({r, 0});
+    ++chart.rows.back().count;
+  }
+  for (std::size_t k = counts.size(); k-- > 0;) {
+    if (counts[k] != 0) chart.rows.push_back({static_cast<std::int32_t>(k), counts[k]});
+  }
+  finish_chart(chart);
   return chart;
 }
 

@@ -26,9 +26,13 @@ struct score_chart {
   float chart_scale = 0.0f;
 };
 
-// Counts the scores per whole-number score from 0 to top_score. The counts are kept
-// only for scores that occur, so the cost does not depend on how high top_score is.
+// Counts the scores per whole-number score from 0 to top_score. The cost does not
+// depend on how high top_score is.
 score_chart compute_score_chart(std::span<const float> scores, float score_max);
+
+// The highest whole-number score counted in a table of one count per whole number;
+// the rows above it come from a sort of the few scores there.
+constexpr std::int32_t counted_top_limit = 4095;
 
 // The number of stars for a count: count * scale + 0.5, truncated.
 std::int32_t chart_stars(std::int32_t count, float chart_scale);

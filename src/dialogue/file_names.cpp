@@ -3,8 +3,8 @@
 namespace scoredist {
 
 std::string make_data_file_name(std::string_view typed_line) {
-  std::string name(typed_line.substr(0, data_file_name_length));
-  name.resize(data_file_name_length, ' ');
+  std::string name(data_file_name_length, ' ');
+  typed_line.substr(0, data_file_name_length).copy(name.data(), data_file_name_length);
   return name;
 }
 

@@ -13,33 +13,32 @@ using platform::open_status;
 // The reason a file could not be opened. "does not exist" is the data file's own
 // text; a table file whose path leads nowhere gets the system's text like any other
 // failure.
-[[noreturn]] void open_failed(std::string_view step, std::string_view stream, const std::string& name,
+[[noreturn]] void open_failed(std::string_view place, std::string_view target, const std::string& name,
                               const platform::open_result& failed, bool is_data_file) {
   const std::string quoted = "'" + name + "'";
   switch (failed.status) {
     case open_status::missing:
-      if (is_data_file) fatal_stop(step, stream, "File " + quoted + " does not exist");
+      if (is_data_file) fatal_stop(place, target, "File " + quoted + " does not exist");
       break;
     case open_status::access_denied:
-      fatal_stop(step, stream, "Permission denied trying to open file " + quoted);
+      fatal_stop(place, target, "Permission denied trying to open file " + quoted);
     case open_status::is_directory:
-      fatal_stop(step, stream, quoted + " is a directory");
+      fatal_stop(place, target, quoted + " is a directory");
     case open_status::opened:
     case open_status::read_only_file_system:
     case open_status::other:
       break;
   }
-  fatal_stop_os(step, stream, failed.error);
+  fatal_stop_os(place, target, failed.error);
 }
 
 }  // namespace
 
 void open_data_file(run_state& st) {
   const std::string name = name_for_open(st.data_file_name);
+  st.data_file_label = "データファイル '" + name + "'";
   const platform::open_result opened = platform::open_for_reading(name);
-  if (opened.status != open_status::opened) {
-    open_failed("opening the data file", "data file '" + name + "'", name, opened, true);
-  }
+  if (opened.status != open_status::opened) open_failed("データファイルを開くところ", st.data_file_label, name, opened, true);
   st.data_file = opened.handle;
 }
 
@@ -52,8 +51,8 @@ void close_data_file(run_state& st) {
 
 void open_table_file(run_state& st) {
   const std::string& name = st.table_file_name;
-  constexpr std::string_view step = "opening the table file";
-  const std::string stream = "table file '" + name + "'";
+  constexpr std::string_view place = "得点分布ファイルを開くところ";
+  const std::string target = "得点分布ファイル '" + name + "'";
   bool read_only = false;
   platform::open_result opened = platform::open_for_writing(name);
   if (opened.status == open_status::access_denied || opened.status == open_status::read_only_file_system) {
@@ -65,10 +64,10 @@ void open_table_file(run_state& st) {
       read_only = true;
     }
   }
-  if (opened.status != open_status::opened) open_failed(step, stream, name, opened, false);
+  if (opened.status != open_status::opened) open_failed(place, target, name, opened, false);
   if (platform::same_file(opened.handle, st.data_file)) {
     (void)platform::close_file(opened.handle);
-    fatal_stop(step, stream, "File already opened in another unit");
+    fatal_stop(place, target, "File already opened in another unit");
   }
   st.table = make_table(opened.handle, name, read_only);
   st.table_open = true;
@@ -78,7 +77,7 @@ void cut_table_file(run_state& st) {
   destination_flush(st.table);
   if (!platform::is_regular_file(st.table.file)) return;  // only a regular file can be cut
   const platform::os_error error = platform::cut_file(st.table.file, st.table.written);
-  if (error != 0) fatal_stop_os("cutting the table file after its first line", st.table.label, error);
+  if (error != 0) fatal_stop_os("得点分布ファイルを1行目のあとで切り詰めるところ", st.table.label, error);
 }
 
 void close_table_file(run_state& st) {
@@ -87,7 +86,7 @@ void close_table_file(run_state& st) {
   st.table_open = false;
   const platform::os_error error = platform::close_file(st.table.file);
   st.table.file = platform::no_file;
-  if (error != 0) fatal_stop_os("closing the table file", st.table.label, error);
+  if (error != 0) fatal_stop_os("得点分布ファイルを閉じるところ", st.table.label, error);
 }
 
 }  // namespace scoredist

@@ -43,7 +43,7 @@ void ask_data_file_name(run_state& st) {
   static const field_list question = prompt({line_break(), spaces(10), text("> データファイル名: ")});
   show_prompt(st, question);
   std::string typed;
-  read_keyboard_answer(st, data_file_name_length, typed, "reading the data file name");
+  read_keyboard_answer(st, data_file_name_length, typed, "データファイル名を読むところ");
   st.data_file_name = make_data_file_name(typed);
   st.dot_position = find_dot_position(st.data_file_name);
 }
@@ -54,7 +54,7 @@ void ask_data_file_name(run_state& st) {
   static const field_list line2 = record({text(" Oh No> MS-DOSのようにドット\".\"を含む名前に変更してください．")});
   write_record(st.screen, line1);
   write_record(st.screen, line2);
-  wait_for_line(st, "waiting for Return after a name without a dot");
+  wait_for_line(st, "ドットのない名前のあとでリターンを待つところ");
   planned_stop();
 }
 
@@ -79,7 +79,8 @@ void say_goodbye(run_state& st) {
   destination_flush(st.table);
   write_record(st.screen, saved, {st.table_file_name});
   write_record(st.screen, press_return);
-  wait_for_line(st, "waiting for Return at the end");
+  // The table file is complete by now, and the report says so.
+  wait_for_line(st, "最後のリターンを待つところ", "得点分布ファイル '" + st.table_file_name + "' は書き終えています");
 }
 
 void run_phases(run_state& st) {
@@ -125,7 +126,8 @@ int finish_stopped_run(run_state& st, const run_io& io, run_stop stop) {
 
 int run_dialogue(const run_io& io) {
   platform::begin_run();
-  auto st = std::make_unique<run_state>();
+  // Default-initialized: what must start at zero says so in run_state itself.
+  auto st = std::make_unique_for_overwrite<run_state>();
   st->keyboard = make_line_reader(io.keyboard);
   st->screen = make_screen(io.screen);
   int status = 0;

@@ -19,7 +19,7 @@ namespace {
   static const field_list line2 = record({text(" こんな多のか… ソラキまで連絡して下さい．")});
   write_record(st.screen, line1, {score_capacity});
   write_record(st.screen, line2);
-  wait_for_line(st, "waiting for Return after too many scores");
+  wait_for_line(st, "データ数が多すぎたあとでリターンを待つところ");
   planned_stop();
 }
 
@@ -61,7 +61,7 @@ void read_scores(run_state& st) {
   const score_tally tally = read_score_entries(src, st.xp, active_line_scan_form());
   st.error_count = tally.error_count;
   if (tally.full) capacity_stop(st);
-  if (src.read_error != 0) fatal_stop_os("reading the data file", "data file", src.read_error);
+  if (src.read_error != 0) fatal_stop_os("データファイルを読むところ", st.data_file_label, src.read_error);
   st.score_count = tally.score_count;
 }
 

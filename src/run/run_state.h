@@ -17,7 +17,7 @@ struct run_state {
   // Scores and deviation values use slots 1 to score_count, in data-file order.
   // Every slot starts at 0.0: an empty entry stores 0 by leaving its slot alone.
   std::array<float, score_capacity + 1> xp{};
-  std::array<float, score_capacity + 1> sig{};
+  std::array<float, score_capacity + 1> sig;  // written before it is read: never cleared
   std::int32_t score_count = 0;
   std::int32_t error_count = 0;
 
@@ -34,6 +34,7 @@ struct run_state {
   std::string data_file_name;   // 256 bytes, blank-filled
   std::int32_t dot_position = 0;
   std::string table_file_name;
+  std::string data_file_label;  // names the data file in a fatal-stop report
 
   platform::file_handle data_file = platform::no_file;  // open from its opening until the scores are read
   line_reader keyboard;

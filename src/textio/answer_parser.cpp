@@ -6,7 +6,8 @@ namespace {
 // A byte is a digit when it stands in this table; its index there is its value.
 constexpr std::string_view digit_table = "0123456789";
 
-// 10^n in single precision by repeated squaring, every product rounded.
+// 10^n in single precision by repeated squaring, every product rounded. From 10^18 on
+// this is not always the float nearest 10^n, and answers depend on which it is.
 float power_of_ten(std::int32_t n) {
   float r = (n % 2 == 1) ? 10.0f : 1.0f;
   float f = 10.0f;
@@ -53,7 +54,8 @@ answer_split alan(std::string_view answer_line) {
       if (field_length > 0 && !end_field()) return result;
     } else if (index != std::string_view::npos) {
       if (point_count == 1) ++decimals;
-      // The digit index k is the digit's value plus 1.
+      // k is the digit index, 1 to 10 (the digit's value plus 1), and k + 10v is rounded
+      // before the 1 comes off: past 2^24 that is not 10v + d ("16777216" reads 16777215).
       const float k = static_cast<float>(index + 1);
       const float product = field_value * 10.0f;
       const float sum = k + product;

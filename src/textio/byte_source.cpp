@@ -20,7 +20,8 @@ byte_source make_file_source(platform::file_handle file, std::size_t capacity) {
   // The kernel copies a file into a buffer that does not start on a 32-byte boundary
   // at a third of its speed, and malloc places large blocks 16 bytes past a page start.
   constexpr std::size_t alignment = 64;
-  src.storage = std::make_unique<unsigned char[]>(src.capacity + alignment - 1);
+  // Not cleared: every byte is written by a read before it is looked at.
+  src.storage = std::make_unique_for_overwrite<unsigned char[]>(src.capacity + alignment - 1);
   const auto address = reinterpret_cast<std::uintptr_t>(src.storage.get());
   src.buffer = src.storage.get() + (alignment - address % alignment) % alignment;
   src.pos = src.end = src.held = src.buffer;

@@ -1,19 +1,17 @@
 #include "textio/destination.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "textio/stops.h"
 
 namespace scoredist {
-namespace {
-constexpr std::size_t buffer_limit = 256 * 1024;
-}
-
 destination make_screen(platform::file_handle file) {
   destination screen;
   screen.file = file;
   screen.flush_each_record = !platform::is_regular_file(file);
-  screen.label = "standard output";
+  screen.label = "標準出力";
+  screen.writing_place = "画面に書くところ";
   return screen;
 }
 
@@ -21,32 +19,35 @@ destination make_table(platform::file_handle file, std::string_view name, bool r
   destination table;
   table.file = file;
   table.read_only = read_only;
-  table.label = "table file '";
+  table.label = "得点分布ファイル '";
   table.label.append(name);
   table.label.push_back('\'');
+  table.writing_place = "得点分布ファイルに書くところ";
   return table;
 }
 
 destination make_memory_destination() { return destination{}; }
 
-char* destination_reserve(destination& to, std::size_t room) {
-  if (to.read_only) fatal_stop("writing the first line of the table file", to.label, "Cannot write to file opened for READ");
-  if (to.buffer.size() - to.used < room) to.buffer.resize(std::max(to.used + room, 2 * buffer_limit));
-  return to.buffer.data() + to.used;
-}
-
-void destination_commit(destination& to, const char* end) {
-  to.used = static_cast<std::size_t>(end - to.buffer.data());
-  if (to.flush_each_record || to.used >= buffer_limit) destination_flush(to);
+char* destination_grow(destination& to, std::size_t room) {
+  // The first write to a table file that may only be read is its first line.
+  if (to.read_only) fatal_stop("得点分布ファイルの1行目を書くところ", to.label, "Cannot write to file opened for READ");
+  if (to.capacity - to.used < room) {
+    const std::size_t capacity = std::max(to.used + room, 2 * destination_buffer_limit);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (to.used != 0) std::memcpy(grown.get(), to.buffer.get(), to.used);
+    to.buffer = std::move(grown);
+    to.capacity = capacity;
+  }
+  return to.buffer.get() + to.used;
 }
 
 void destination_flush(destination& to) {
   if (to.used == 0) return;
-  const platform::os_error error = platform::write_all(to.file, to.buffer.data(), to.used);
+  const platform::os_error error = platform::write_all(to.file, to.buffer.get(), to.used);
   // What could not be written is gone; keep nothing that would be retried.
   const std::size_t handed = to.used;
   to.used = 0;
-  if (error != 0) fatal_stop_os("writing", to.label, error);
+  if (error != 0) fatal_stop_os(to.writing_place, to.label, error);
   to.written += handed;
 }
 

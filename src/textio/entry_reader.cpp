@@ -1,9 +1,10 @@
 #include "textio/entry_reader.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
-#include <string>
 
 namespace scoredist {
 namespace {
@@ -12,9 +13,14 @@ constexpr std::uint32_t largest_repeat_count = 200000000;
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 bool is_line_end(int c) { return c == '\n' || c == '\r'; }
-bool is_separator(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ';' || c == '/';
-}
+// A separator byte: a blank, LF, CR, a comma, a semicolon or a slash. Looked up, since
+// every plain score ends at one.
+constexpr auto separator_bytes = [] {
+  std::array<bool, 256> table{};
+  for (const int c : {' ', '\t', '\n', '\r', ',', ';', '/'}) table[static_cast<std::size_t>(c)] = true;
+  return table;
+}();
+bool is_separator(int c) { return c >= 0 && separator_bytes[static_cast<std::size_t>(c)]; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
@@ -58,21 +64,44 @@ struct decimal_value {
   // The nearest float, ties to even; beyond the range, infinity; below it, zero.
   float to_float(bool negative, std::int64_t power) const {
     if (count == 0) return negative ? -0.0f : 0.0f;
-    std::string text(digits, static_cast<std::size_t>(count));
-    if (dropped_nonzero) text.push_back('1');
-    const auto digit_count = static_cast<std::int64_t>(text.size());
     const std::int64_t total = clamp(exponent + power - (dropped_nonzero ? 1 : 0));
-    text.push_back('e');
-    text.append(std::to_string(total));
+    const float v = (!dropped_nonzero && count <= 7 && total >= -10 && total <= 10) ? exact_quotient(total)
+                                                                                     : by_from_chars(total);
+    return negative ? -v : v;
+  }
+
+  // At most seven digits are an integer below 2^24 and 10^0 to 10^10 are exact in
+  // single precision, so one correctly rounded multiplication or division of the two
+  // is the nearest float to their exact product or quotient.
+  float exact_quotient(std::int64_t total) const {
+    std::int32_t whole = 0;
+    for (int i = 0; i < count; ++i) whole = whole * 10 + (digits[i] - '0');
+    const auto m = static_cast<float>(whole);
+    const float scale = exact_powers[total < 0 ? -total : total];
+    return total < 0 ? m / scale : m * scale;
+  }
+
+  // Any other value goes through the standard library's correctly rounding conversion,
+  // spelled out on the stack: the kept digits, the mark for dropped ones, the power.
+  float by_from_chars(std::int64_t total) const {
+    char text[kept_digits + 1 + 2 + 24];
+    std::memcpy(text, digits, static_cast<std::size_t>(count));
+    char* end = text + count;
+    if (dropped_nonzero) *end++ = '1';
+    const std::int64_t digit_count = end - text;
+    *end++ = 'e';
+    end = std::to_chars(end, text + sizeof text, total).ptr;
     float v = 0.0f;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    (void)end;
+    const auto [stop, ec] = std::from_chars(text, end, v);
+    (void)stop;
     if (ec == std::errc::result_out_of_range) {
       // Out of range either way: the position of the leading digit tells which.
       v = (total + digit_count - 1 >= 0) ? std::numeric_limits<float>::infinity() : 0.0f;
     }
-    return negative ? -v : v;
+    return v;
   }
+
+  static constexpr float exact_powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 };
 
 enum class scan_kind : std::uint8_t {
@@ -236,6 +265,35 @@ scan_result scan_value(byte_source& src, bool count_allowed) {
   return {scan_kind::value, number.to_float(negative, power), next};
 }
 
+// The common case of a score, read straight from the buffer: digits with at most one
+// point, at most seven of them after any leading zeros and at most ten after the point,
+// followed by a separator that is already in the buffer. That is the value scan_value
+// gives, left with the separator looked at but not taken. Anything else takes nothing
+// and returns false, for scan_value to read by the full rules.
+bool scan_plain_number(byte_source& src, float& slot) {
+  const unsigned char* p = src.pos;
+  const unsigned char* const end = src.end;
+  // Every digit goes into one integer; leading zeros add nothing to it, so it stays
+  // at most 9999999 exactly when at most seven digits follow them.
+  std::uint64_t whole = 0;
+  const unsigned char* const start = p;
+  for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p) whole = whole * 10 + (*p - '0');
+  std::ptrdiff_t digits = p - start;
+  std::ptrdiff_t after_point = 0;
+  if (p != end && *p == '.') {
+    const unsigned char* const fraction = ++p;
+    for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p) whole = whole * 10 + (*p - '0');
+    after_point = p - fraction;
+    digits += after_point;
+  }
+  // Nineteen digits cannot overflow the integer; more are never plain.
+  if (p == end || digits == 0 || digits > 19 || after_point > 10 || whole > 9999999 || !is_separator(*p)) return false;
+  const auto m = static_cast<float>(static_cast<std::int32_t>(whole));
+  slot = after_point > 0 ? m / decimal_value::exact_powers[after_point] : m;
+  src.pos = p;
+  return true;
+}
+
 // Ends an entry whose outcome is value or empty. One whose last byte taken or looked
 // at ends the line is complete, and a line end looked at but not taken is dropped;
 // otherwise the rest of the line goes.
@@ -279,7 +337,23 @@ entry_outcome after_value(byte_source& src, entry_outcome outcome) {
 
 }  // namespace
 
-entry_outcome read_entry(byte_source& src, float& slot, bool after_line_end) {
+namespace {
+
+entry_outcome read_one_entry(byte_source& src, float& slot, bool after_line_end, bool quick) {
+  // Most lines of a data file are a plain score and a line end: read at once, the
+  // line end taken as the rules take it. Everything else goes the long way.
+  if (quick && !after_line_end && src.pos != src.end && is_digit(*src.pos) && scan_plain_number(src, slot)) {
+    const unsigned char* const p = src.pos;
+    if (*p == '\n') {
+      src.pos = p + 1;
+      return entry_outcome::value;
+    }
+    if (*p == '\r' && p + 1 != src.end && p[1] == '\n') {
+      src.pos = p + 2;
+      return entry_outcome::value;
+    }
+    return after_value(src, entry_outcome::value);
+  }
   int c = no_byte;
   // How the entry begins: the end of the data, an empty entry, a line end (blank
   // lines follow), or the first byte of a value.
@@ -337,6 +411,7 @@ entry_outcome read_entry(byte_source& src, float& slot, bool after_line_end) {
   c = peek(src);
   if (c == no_byte) return entry_outcome::end_of_data;
   if (is_separator(c)) return after_value(src, entry_outcome::empty);
+  if (quick && scan_plain_number(src, slot)) return after_value(src, entry_outcome::value);
   const scan_result scanned = scan_value(src, true);
   switch (scanned.kind) {
     case scan_kind::value:
@@ -353,6 +428,8 @@ entry_outcome read_entry(byte_source& src, float& slot, bool after_line_end) {
   }
   return entry_outcome::rejected;
 }
+
+}  // namespace
 
 rejected_lines skip_rejected_lines(byte_source& src, line_scan_form form) {
   rejected_lines run;
@@ -372,6 +449,14 @@ rejected_lines skip_rejected_lines(byte_source& src, line_scan_form form) {
     src.pos = scan.stop;
     if (scan.stop != limit) return run;
   }
+}
+
+entry_outcome read_entry(byte_source& src, float& slot, bool after_line_end) {
+  return read_one_entry(src, slot, after_line_end, true);
+}
+
+entry_outcome read_entry_by_full_rules(byte_source& src, float& slot, bool after_line_end) {
+  return read_one_entry(src, slot, after_line_end, false);
 }
 
 }  // namespace scoredist

@@ -30,4 +30,7 @@ struct rejected_lines {
 // stops at the first line that may give anything else, or at the end of the data.
 rejected_lines skip_rejected_lines(byte_source& src, line_scan_form form);
 
+// The same without the quick path for plain numbers, which must give exactly this.
+entry_outcome read_entry_by_full_rules(byte_source& src, float& slot, bool after_line_end = false);
+
 }  // namespace scoredist

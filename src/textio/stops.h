@@ -17,15 +17,19 @@ struct run_stop {
   std::string report;  // empty for a planned stop
 };
 
-// Builds the two-line report: where the run stopped, then the reason.
-std::string format_fatal_report(std::string_view step, std::string_view stream, std::string_view reason);
+// Builds the two-line report, worded for the teacher at the keyboard: where the run
+// stopped and the file or stream concerned, then the reason. `place` is what the run
+// was doing ("データファイルを開くところ"), `target` the file or stream ("データファイル
+// 'scores.csv'"), `note` an optional sentence after them.
+std::string format_fatal_report(std::string_view place, std::string_view target, std::string_view reason,
+                                std::string_view note = {});
 
-// Ends the run with exit status 2. `step` names what the run was doing, `stream`
-// the file or stream concerned, `reason` the reason text.
-[[noreturn]] void fatal_stop(std::string_view step, std::string_view stream, std::string_view reason);
+// Ends the run with exit status 2 and that report.
+[[noreturn]] void fatal_stop(std::string_view place, std::string_view target, std::string_view reason,
+                             std::string_view note = {});
 
 // The same, with the operating system's text for `error` as the reason.
-[[noreturn]] void fatal_stop_os(std::string_view step, std::string_view stream, platform::os_error error);
+[[noreturn]] void fatal_stop_os(std::string_view place, std::string_view target, platform::os_error error);
 
 // Ends the run with exit status 0.
 [[noreturn]] void planned_stop();

@@ -12,7 +12,7 @@ namespace scoredist::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-const fs::path here = fs::path(__FILE__).parent_path();
+const fs::path here = fs::path(SCOREDIST_SOURCE_DIR) / "tests" / "e2e";
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,7 +56,7 @@ const std::string first_hint = "\n\n   ★きれいな分布なっていなけ�
 
 struct run_case {
   const char* name;
-  std::string data;          // the data file's bytes; empty name: the sample file
+  std::string data;          // the data file's bytes
   const char* range_answer;  // typed at the range prompt
   const char* block_answer;  // typed at the block prompt
   std::int32_t blocks;
@@ -77,7 +77,8 @@ std::string empty_map_row(int block) {
   return std::string(block < 10 ? "             " : "            ") + std::to_string(block) + "]     0.0     0";
 }
 
-std::string sample_scores() { return read_file(here.parent_path().parent_path() / "examples" / "scores.csv"); }
+// The 36 scores (and two rejected lines) that the rows below were worked out for.
+std::string thirty_six_scores() { return read_file(here / "data" / "thirty_six.csv"); }
 
 std::vector<std::string> empty_map_rows(int count) {
   std::vector<std::string> rows;
@@ -96,7 +97,7 @@ TEST(CompleteRun, BlockTableMiniMapAndChart) {
   const std::string crowded = repeated("70\n71\n72\n73\n74\n75\n76\n77\n78\n79\n", 4) + "70\n71\n72\n" +
                               "41\n42\n43\n44\n45\n46\n47\n" + "95\n";
   const run_case cases[] = {
-      {"the sample file, default range, 10 blocks", sample_scores(), "", "10", 10,
+      {"36 scores, default range, 10 blocks", thirty_six_scores(), "", "10", 10,
        {empty_row(1, "  0", " 10"), empty_row(2, " 10", " 20"), empty_row(3, " 20", " 30"), empty_row(4, " 30", " 40"),
         "  5]\t 40\t 50\t 47.00\t  1.00\t 29.63\t 31.23\t30.43\t  2\t**",
         "  6]\t 50\t 60\t 56.20\t  2.48\t 34.43\t 40.04\t37.79\t  5\t*****",
@@ -125,7 +126,7 @@ TEST(CompleteRun, BlockTableMiniMapAndChart) {
         chart_row("   79", 54, "   1  56.0   12") + "\n",
         chart_row("   46", 54, "   1  29.6   36") + "\n" + chart_rule + "\n"}},
 
-      {"the sample file, 7 blocks", sample_scores(), "", "7", 7,
+      {"36 scores, 7 blocks", thirty_six_scores(), "", "7", 7,
        {empty_row(1, "  0", " 14"), empty_row(2, " 14", " 28"), empty_row(3, " 28", " 42"),
         "  4]\t 42\t 57\t 51.60\t  4.13\t 29.63\t 38.43\t34.11\t  5\t*****",
         "  5]\t 57\t 71\t 64.85\t  3.98\t 39.23\t 49.64\t44.72\t 13\t*************",

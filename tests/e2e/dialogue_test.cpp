@@ -52,7 +52,7 @@ void expect_fatal(const run_result& r, const std::string& reason) {
   EXPECT_EQ(r.exit_status, 2);
   EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 2) << r.errors;
   EXPECT_TRUE(starts_with(r.errors, "scoredist: ")) << r.errors;
-  EXPECT_TRUE(ends_with(r.errors, "scoredist: run-time error: " + reason + "\n")) << r.errors;
+  EXPECT_TRUE(ends_with(r.errors, "scoredist: 実行時エラー: " + reason + "\n")) << r.errors;
 }
 
 // Checks the parts of a complete run that the driver writes itself.

@@ -54,7 +54,7 @@ const std::string chart_end = "      " + std::string(62, '-') + "\n";
 void expect_fatal_stop(const run_result& r, const std::string& reason) {
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_status, 2);
-  EXPECT_TRUE(r.errors.ends_with("scoredist: run-time error: " + reason + "\n")) << r.errors;
+  EXPECT_TRUE(r.errors.ends_with("scoredist: 実行時エラー: " + reason + "\n")) << r.errors;
   EXPECT_EQ(std::ranges::count(r.errors, '\n'), 2) << r.errors;
 }
 

@@ -63,7 +63,7 @@ std::string dialogue_part(const std::string& screen, std::size_t from) {
   return screen.substr(from, end - from);
 }
 
-const std::string end_of_file_reason = "scoredist: run-time error: End of file\n";
+const std::string end_of_file_reason = "scoredist: 実行時エラー: End of file\n";
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;

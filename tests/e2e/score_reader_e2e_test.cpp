@@ -111,7 +111,7 @@ TEST(CapacityStop, EndOfInputDuringItsWaitIsFatal) {
     const run_result result = run_scoredist(dir, keyboard);
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_SAME_TEXT(result.screen, banner_and_prompt() + announcement + capacity_lines);
-    const std::string reason = "scoredist: run-time error: End of file\n";
+    const std::string reason = "scoredist: 実行時エラー: End of file\n";
     EXPECT_TRUE(result.errors.ends_with(reason)) << result.errors;
     EXPECT_SAME_TEXT(dir.read("scores.tbl.txt"), table_first_line);
   }

@@ -1,12 +1,12 @@
 // alan on any answer line: the input, cut or filled up with spaces to 80 bytes. It
 // must give 0 to 11 fields and leave every value past the stored ones at +0.0, see
-// nothing beyond byte 80, and agree bit for bit with a step-by-step transcription
-// of the scanning rules below.
+// nothing beyond byte 80, and agree bit for bit with the byte-by-byte scan below.
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -19,30 +19,35 @@ struct split {
   std::int32_t count = 0;
 };
 
-// 10^n by repeated squaring, one rounding per product.
+// Two floats multiply exactly in double; the cast then rounds once to single precision
+// (an overflow becomes an infinity), which is what a single-precision product must give.
+static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::digits >= 48);
+float rounded_product(float a, float b) { return static_cast<float>(static_cast<double>(a) * static_cast<double>(b)); }
+
+// 10^n as the product of the factors 10^(2^j) for the set bits j of n, taken from the
+// lowest bit up; each factor is the rounded square of the one before it.
 float power_of_ten(std::int32_t n) {
-  float r = n % 2 == 1 ? 10.0f : 1.0f;
-  float f = 10.0f;
-  while (n / 2 != 0) {
-    n = n / 2;
-    f = f * f;
-    if (n % 2 == 1) r = r * f;
+  float power = 1.0f;
+  float factor = 10.0f;
+  for (std::int32_t bit = 0; (n >> bit) != 0; ++bit) {
+    if (bit > 0) factor = rounded_product(factor, factor);
+    if (((n >> bit) & 1) != 0) power = rounded_product(power, factor);
   }
-  return r;
+  return power;
 }
 
-// The scan as the rules tell it: numbered steps, positions counted from 1.
+// The scan byte by byte, positions counted from 1.
 split scan(const std::string& line) {
   static constexpr std::string_view no = "0123456789";
   split out;
   std::int32_t position = 0;
   for (;;) {
-    float field_value = 0.0f;  // step 2: begin a field
+    float field_value = 0.0f;  // a new field
     std::int32_t point_count = 0;
     std::int32_t decimals = 0;
     float sign = 1.0f;
     std::int32_t field_length = 0;
-    for (;;) {  // step 3
+    for (;;) {  // the next byte, or the end of the line
       ++position;
       if (position > 80) return out;
       const char b = line[static_cast<std::size_t>(position - 1)];
@@ -72,7 +77,7 @@ split scan(const std::string& line) {
         continue;
       }
     }
-    ++out.count;  // step 5: end the field
+    ++out.count;  // the field has ended
     if (out.count > 10) return out;
     const float signed_value = sign * field_value;
     out.values[static_cast<std::size_t>(out.count - 1)] = signed_value / power_of_ten(decimals);

@@ -1,7 +1,7 @@
-// Reads the input as a data file, entry by entry, three ways that must agree: from
-// memory, through a file read 2 or 3 bytes at a time (every look-ahead then meets a
-// buffer boundary somewhere), and, with every CR removed, once with LF line ends and
-// once with CR LF. Each reading must end, and only a value may write its slot.
+// Reads the input as a data file, entry by entry, in ways that must agree: from
+// memory; by the full rules alone, without the quick path for plain numbers; through
+// a file read 2 or 3 bytes at a time (every look-ahead then meets a buffer boundary
+// somewhere); and, with every CR removed, once with LF line ends and once with CR LF. Each reading must end, and only a value may write its slot.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -34,17 +34,22 @@ struct reading {
   std::abort();
 }
 
-reading read_all(byte_source& src, std::size_t byte_count) {
+// The two readings as plain functions of a source and a slot, at an entry's start.
+entry_outcome read_by_rules_in_use(byte_source& src, float& slot) { return scoredist::read_entry(src, slot); }
+entry_outcome read_by_full_rules(byte_source& src, float& slot) { return scoredist::read_entry_by_full_rules(src, slot); }
+
+reading read_all(byte_source& src, std::size_t byte_count,
+                 entry_outcome (*read)(byte_source&, float&) = read_by_rules_in_use) {
   reading r;
   // Every entry takes at least one byte.
   for (std::size_t calls = 0; calls <= byte_count + 1; ++calls) {
     float slot = std::bit_cast<float>(untouched);
-    const entry_outcome outcome = read_entry(src, slot);
+    const entry_outcome outcome = read(src, slot);
     const std::uint32_t after = std::bit_cast<std::uint32_t>(slot);
     switch (outcome) {
       case entry_outcome::end_of_data: {
         float spare = std::bit_cast<float>(untouched);
-        if (read_entry(src, spare) != entry_outcome::end_of_data) fail("data came back after the end");
+        if (read(src, spare) != entry_outcome::end_of_data) fail("data came back after the end");
         if (std::bit_cast<std::uint32_t>(spare) != untouched) fail("the end of data wrote the slot");
         return r;
       }
@@ -88,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   const reading from_memory = read_from_memory(bytes);
+  byte_source by_rules = scoredist::make_memory_source(bytes);
+  if (read_all(by_rules, bytes.size(), read_by_full_rules) != from_memory) {
+    fail("the quick path for plain numbers reads differently from the full rules");
+  }
   if (read_through_file(bytes, 2 + size % 2) != from_memory) fail("a small buffer reads differently from memory");
 
   std::string lf;

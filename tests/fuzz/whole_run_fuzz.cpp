@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (status != 0 && status != 2) fail("exit status is neither 0 nor 2", std::to_string(status));
   if ((status == 0) != error_bytes.empty()) fail("standard error does not match the exit status", error_bytes);
-  if (status == 2 && !error_bytes.ends_with("scoredist: run-time error: End of file\n")) {
+  if (status == 2 && !error_bytes.ends_with("scoredist: 実行時エラー: End of file\n")) {
     fail("a fatal stop other than the end of input", error_bytes);
   }
   check_line_ends("screen", screen_bytes);

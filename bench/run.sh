@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Times five workloads of scoredist against a floor, a command that does the least the
+# workload needs (start a process, count lines, write the bytes). Each round runs the
+# floor and then the program on the same files; the figures are medians over the rounds,
+# so a load that comes and goes on a shared machine falls on both alike.
+#
+#   bench/run.sh BUILD_DIR SCRATCH_DIR [ROUNDS]
+#
+# BUILD_DIR: configured with -DSCOREDIST_BENCH=ON and -DCMAKE_BUILD_TYPE=Release (it
+# holds scoredist, bench/measure and bench/make_data). SCRATCH_DIR receives the data
+# files (about 0.9 GB) and is left behind for a look. ROUNDS defaults to 21.
+#
+#   A  9999 scores, 10 blocks                          floor: /bin/true
+#   B  200 MB, 9 M lines of junk and blanks, 5000 scores floor: wc -l on the file
+#   C  9999 scores, 1000000 blocks, over the old table   floor: dd of as many bytes over
+#                                                               an old file of that size
+#   D  one line of 500 MB                                floor: wc -l on the file
+#   E  9999 scores, nine of them near 2000000000         floor: the A run
+#
+# Every program run must end with status 0 and leave a table file ending with the chart's
+# closing rule; the count of scores on the screen is checked once at the end.
+set -euo pipefail
+
+if [[ $# -lt 2 || $# -gt 3 ]]; then
+  echo "usage: $0 BUILD_DIR SCRATCH_DIR [ROUNDS]" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+mkdir -p "$2"
+scratch=$(cd "$2" && pwd)
+rounds=${3:-21}
+program=$build/scoredist
+measure=$build/bench/measure
+make_data=$build/bench/make_data
+for tool in "$program" "$measure" "$make_data"; do
+  [[ -x $tool ]] || { echo "missing $tool (configure with -DSCOREDIST_BENCH=ON and build)" >&2; exit 2; }
+done
+
+source "$(dirname "$0")/workloads.sh"
+
+echo "generating data in $scratch"
+dir_a=$(workload_dir a 10 scores)
+dir_b=$(workload_dir b 10 junk 9000000 5000)
+dir_c=$(workload_dir c 1000000 scores)
+dir_d=$(workload_dir d 10 long 500000000)
+dir_e=$(workload_dir e 10 tall)
+
+prepare_old_table "$dir_c"
+c_bytes=$(stat -c %s "$dir_c/same_bytes")
+c_table=$(stat -c %s "$dir_c/data.tbl.txt")
+
+# program_in DIR: measure's arguments for a program run in a workload folder.
+program_in() { program_args=(-d "$1" -i keyboard -o screen.txt -t data.tbl.txt "$rule" -- "$program"); }
+
+load() { cut -d' ' -f1 /proc/loadavg; }
+
+# bench NAME GOAL PEAK_GOAL_KB FLOOR_RUN... ::: PROGRAM_RUN...  (measure's RUN syntax)
+bench() {
+  local name=$1 goal=$2 peak_goal=$3
+  shift 3
+  local load_start out
+  load_start=$(load)
+  out=$("$measure" -r "$rounds" -w 1 "$@") || { echo "workload $name failed" >&2; exit 1; }
+  awk -v name="$name" -v goal="$goal" -v peak_goal="$peak_goal" -v l0="$load_start" -v l1="$(load)" '
+    { tag = ($1 ~ /^run=/) ? $1 : "total"; for (i = 1; i <= NF; ++i) { split($i, kv, "="); value[tag, kv[1]] = kv[2] } }
+    END {
+      ratio = value["total", "ratio"] + 0
+      peak = value["run=2", "peak_kb"] + 0
+      verdict = (ratio <= goal) ? "ok" : "missed"
+      peak_text = "-"
+      if (peak_goal != "") {
+        peak_text = "<= " peak_goal
+        verdict = verdict ((peak <= peak_goal) ? "" : ", peak missed")
+      }
+      printf "%-18s %9.4f %9.4f %6.2f %6.2f  <= %-4s %8d  %-8s %6s/%-6s %s\n", name, value["run=2", "median"],
+        value["run=1", "median"], ratio, value["total", "paired"], goal, peak,
+        peak_text, l0, l1, verdict
+    }' <<<"$out"
+}
+
+# screen_count DIR: the count of scores the last run put on the screen.
+screen_count() { grep -a '受験者数>' "$1/screen.txt" | tr -dc '0-9'; }
+
+echo "load at start: $(cat /proc/loadavg)"
+echo "$rounds rounds after one untimed round, each floor then program; medians in seconds"
+printf '%-18s %9s %9s %6s %6s  %-7s %8s  %-8s %13s %s\n' workload program floor ratio paired goal \
+  peak_kb goal load_1m verdict
+program_in "$dir_a"
+bench "A whole run" 2 1536 -- /bin/true ::: "${program_args[@]}"
+program_in "$dir_b"
+bench "B junk" 1.6 "" -o /dev/null -- wc -l "$dir_b/data.csv" ::: "${program_args[@]}"
+program_in "$dir_c"
+bench "C 1000000 blocks" 1.3 "" \
+  -- dd if="$dir_c/same_bytes" of="$dir_c/old_copy" bs=1M status=none ::: "${program_args[@]}"
+program_in "$dir_d"
+bench "D one long line" 1 "" -o /dev/null -- wc -l "$dir_d/data.csv" ::: "${program_args[@]}"
+program_in "$dir_a"
+floor_args=("${program_args[@]}")
+program_in "$dir_e"
+bench "E tall scores" 1.2 "" "${floor_args[@]}" ::: "${program_args[@]}"
+echo "load at end: $(cat /proc/loadavg)"
+
+for check in "a 9999" "b 5000" "c 9999" "d 0" "e 9999"; do
+  read -r name want <<<"$check"
+  got=$(screen_count "$scratch/$name")
+  [[ $got == "$want" ]] || { echo "workload $name: the screen shows $got scores, expected $want" >&2; exit 1; }
+done
+[[ $(stat -c %s "$dir_c/data.tbl.txt") == "$c_table" ]] || { echo "workload c: table size changed" >&2; exit 1; }
+
+echo "ratio = program median / floor median; paired = median of the per-round ratios;"
+echo "C writes $c_bytes bytes a run; peak_kb includes about 0.3 MB measure shares before exec."
