@@ -394,7 +394,9 @@ line_scan_result scan_lines_sse2(const unsigned char* begin, const unsigned char
     rejected += checked.rejected;
     if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
   }
-  if (b != limit) {
+  // Digits that open a line and run up to the limit end the data there: the padding
+  // after them stands for that end, even when no byte of the data is left.
+  if (b != limit || carry.digit != 0) {
     padded_tail tail;
     pad_tail(tail, b, limit);
     const block_events e = find_events(sse2_masks(tail.bytes), carry, tail.valid);
@@ -459,7 +461,9 @@ SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, cons
     rejected += checked.rejected;
     if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
   }
-  if (b != limit) {
+  // Digits that open a line and run up to the limit end the data there: the padding
+  // after them stands for that end, even when no byte of the data is left.
+  if (b != limit || carry.digit != 0) {
     padded_tail tail;
     pad_tail(tail, b, limit);
     const block_events e = find_events(avx2_masks(tail.bytes), carry, tail.valid);
