@@ -38,8 +38,9 @@ score_tally read_score_entries(byte_source& src, std::span<float> slots, line_sc
       break;
     }
     // Runs of blank and rejected lines go by many at a time; rejected lines use no slot.
+    // A line that opens with a digit is most likely a score, read at once without them.
     bool after_line_end = false;
-    if (at_line_start(src)) {
+    if (at_line_start(src) && !(src.pos != src.end && *src.pos >= '0' && *src.pos <= '9')) {
       const rejected_lines run = skip_rejected_lines(src, form);
       errors += static_cast<std::int64_t>(std::min<std::uint64_t>(run.count, largest_count));
       after_line_end = run.after_line_end;
