@@ -114,6 +114,7 @@ block_figures figures_of(std::span<const float> scores, std::span<const float> d
   }
   for (std::size_t b = 0; b < figures.rows.size(); ++b) {
     block_row& row = figures.rows[b];
+    if (row.n == 0) continue;  // a row its caller drops
     const float n = static_cast<float>(row.n);
     row.p_ave = sums[b].score_sum / n;
     row.d_ave = sums[b].deviation_sum / n;
@@ -141,6 +142,7 @@ block_figures figures_of(std::span<const float> scores, std::span<const float> d
   }
   for (std::size_t b = 0; b < figures.rows.size(); ++b) {
     block_row& row = figures.rows[b];
+    if (row.n == 0) continue;
     const float n = static_cast<float>(row.n);
     row.std_dev = std::sqrt(sums[b].squares / n);
     // Truncated, not rounded: the largest block may get one star less than the maximum.
@@ -232,34 +234,28 @@ std::optional<block_figures> compute_block_figures_by_bounds(std::span<const flo
 
   // A score's block can only be the last one whose lower bound is not above it; every
   // block's upper bound is the next one's lower bound, the last one's its widened own.
-  std::vector<std::int32_t> head_counts(count, 0);
+  // Every block gets a row here, numbered from 1; those left without members go after
+  // the figures are made, which a block without members does not enter.
   block_members members;
+  members.rows.resize(count);
+  for (std::size_t b = 0; b < count; ++b) {
+    block_row& row = members.rows[b];
+    row.number = static_cast<std::int32_t>(b + 1);
+    row.p1 = p1s[b];
+    row.p2 = b + 1 < count ? p1s[b + 1] : last_p2;
+  }
   members.block_of.assign(scores.size(), in_no_block);
   for (std::size_t i = 0; i < scores.size(); ++i) {
     const float x = scores[i];
     const std::size_t b = last_bound_not_above(p1s, x, block_width);
     if (b == count) continue;
-    const float p2 = b + 1 < count ? p1s[b + 1] : last_p2;
-    if (!(x >= p1s[b] && x < p2)) continue;
+    if (!(x >= p1s[b] && x < members.rows[b].p2)) continue;
     members.block_of[i] = static_cast<std::int32_t>(b);
-    ++head_counts[b];
+    ++members.rows[b].n;
   }
-  // Blocks numbered from 1; then each score's block as a position among those with members.
-  std::vector<std::int32_t> position(count, in_no_block);
-  for (std::size_t b = 0; b < count; ++b) {
-    if (head_counts[b] == 0) continue;
-    position[b] = static_cast<std::int32_t>(members.rows.size());
-    block_row row;
-    row.number = static_cast<std::int32_t>(b + 1);
-    row.p1 = p1s[b];
-    row.p2 = b + 1 < count ? p1s[b + 1] : last_p2;
-    row.n = head_counts[b];
-    members.rows.push_back(row);
-  }
-  for (std::int32_t& b : members.block_of) {
-    if (b != in_no_block) b = position[static_cast<std::size_t>(b)];
-  }
-  return figures_of(scores, deviations, std::move(members));
+  block_figures figures = figures_of(scores, deviations, std::move(members));
+  std::erase_if(figures.rows, [](const block_row& row) { return row.n == 0; });
+  return figures;
 }
 
 namespace {
