@@ -479,6 +479,42 @@ TEST(ReadEntry, ShortNumbersConvertAsTheStandardConversionDoes) {
   }
 }
 
+TEST(ReadEntry, PlainDecimalsConvertAsTheStandardConversionDoesWhateverFollows) {
+  // Every count of digits on either side of the point, past the seven that convert
+  // with one operation, followed by each separator and by more data.
+  std::uint32_t seed = 12345;
+  const auto next_digit = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<char>('0' + (seed >> 16) % 10);
+  };
+  for (int whole = 0; whole <= 9; ++whole) {
+    for (int fraction = -1; fraction <= 9; ++fraction) {
+      if (whole == 0 && fraction <= 0) continue;
+      for (int round = 0; round < 20; ++round) {
+        std::string number;
+        for (int i = 0; i < whole; ++i) number += next_digit();
+        if (fraction >= 0) number += '.';
+        for (int i = 0; i < fraction; ++i) number += next_digit();
+        float expected = 0.0f;
+        const std::string for_conversion = number.back() == '.' ? number + "0" : number;
+        std::from_chars(for_conversion.data(), for_conversion.data() + for_conversion.size(), expected);
+        for (const char after : {'\n', ' ', ',', ';', '\t', '/'}) {
+          const std::string text = number + after + "0000000000\n";
+          byte_source src = make_memory_source(text);
+          float slot = 0.0f;
+          ASSERT_EQ(read_entry(src, slot), entry_outcome::value) << text;
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(slot), std::bit_cast<std::uint32_t>(expected)) << text;
+        }
+        // A byte that cannot follow a number rejects the entry.
+        const std::string broken = number + "x0000000000\n";
+        byte_source src = make_memory_source(broken);
+        float slot = 0.0f;
+        ASSERT_EQ(read_entry(src, slot), entry_outcome::rejected) << broken;
+      }
+    }
+  }
+}
+
 TEST(ReadEntry, MillionsOfDigitsStillConvertExactly) {
   // Too long for the byte-by-byte buffers; read from memory only.
   const std::string zeros(2000000, '0');
