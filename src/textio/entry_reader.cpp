@@ -459,4 +459,35 @@ entry_outcome read_entry_by_full_rules(byte_source& src, float& slot, bool after
   return read_one_entry(src, slot, after_line_end, false);
 }
 
+bool read_plain_line(byte_source& src, float& slot) {
+  // No end checks: the caller holds plain_line_reach bytes, and at most 7 + 1 + 8 + 2
+  // of them are looked at. Eight digits on either side go the long way.
+  const unsigned char* p = src.pos;
+  std::uint32_t whole = 0;
+  int digits = 0;
+  for (unsigned d; digits < 8 && (d = static_cast<unsigned>(p[digits]) - '0') < 10; ++digits) whole = whole * 10 + d;
+  if (digits == 0 || digits == 8) return false;
+  p += digits;
+  int after_point = 0;
+  if (*p == '.') {
+    ++p;
+    for (unsigned d; after_point < 8 && (d = static_cast<unsigned>(p[after_point]) - '0') < 10; ++after_point) {
+      whole = whole * 10 + d;
+    }
+    if (after_point == 8) return false;
+    p += after_point;
+  }
+  if (whole > 9999999) return false;
+  if (*p == '\n') {
+    src.pos = p + 1;
+  } else if (*p == '\r' && p[1] == '\n') {
+    src.pos = p + 2;
+  } else {
+    return false;
+  }
+  const auto m = static_cast<float>(static_cast<std::int32_t>(whole));
+  slot = after_point > 0 ? m / decimal_value::exact_powers[after_point] : m;
+  return true;
+}
+
 }  // namespace scoredist
