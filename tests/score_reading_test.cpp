@@ -32,6 +32,10 @@ std::string repeated(const std::string& line, int times) {
 std::vector<file_case> file_cases() {
   return {
       {"junk_then_score", "85点\n70\n", {70.0f}, 1},
+      {"plain_lines_and_longer_numbers",
+       "85\n90.5\r\n007\n100.\n12345678\n0.1234567\n00000000085\n1.5e2\n85点\n64\n7 \n3,4\n",
+       {85.0f, 90.5f, 7.0f, 100.0f, 12345678.0f, 0.1234567f, 85.0f, 150.0f, 64.0f, 7.0f, 3.0f},
+       1},
       {"words_and_a_blank_line", "欠席\nNA\n\n72\n", {72.0f}, 2},
       {"blanks_before_a_score_and_cr_lf", "  \t85\r\n", {85.0f}},
       {"signs_and_points", "-x\n+5\n.5\n.x\n", {5.0f, 0.5f}, 2},
