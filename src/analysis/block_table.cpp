@@ -90,6 +90,9 @@ constexpr std::int32_t in_no_block = -1;
 struct block_members {
   std::vector<block_row> rows;
   std::vector<std::int32_t> block_of;
+  // The score and deviation value sums of every row, when the members' search already
+  // made them in data order; empty otherwise.
+  std::vector<block_sums> sums;
 };
 
 // Every figure from the members: the sums run over the scores in data order, so that
@@ -105,12 +108,15 @@ block_figures figures_of(std::span<const float> scores, std::span<const float> d
   figures.scales.screen = capped_scale(30.0f, figures.scales.largest_head_count);
 
   // First visit of every block's members: the sums, then the means.
-  std::vector<block_sums> sums(figures.rows.size());
-  for (std::size_t i = 0; i < scores.size(); ++i) {
-    if (block_of[i] == in_no_block) continue;
-    block_sums& s = sums[static_cast<std::size_t>(block_of[i])];
-    s.score_sum = s.score_sum + scores[i];
-    s.deviation_sum = s.deviation_sum + deviations[i];
+  std::vector<block_sums> sums = std::move(members.sums);
+  if (sums.empty()) {
+    sums.resize(figures.rows.size());
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+      if (block_of[i] == in_no_block) continue;
+      block_sums& s = sums[static_cast<std::size_t>(block_of[i])];
+      s.score_sum = s.score_sum + scores[i];
+      s.deviation_sum = s.deviation_sum + deviations[i];
+    }
   }
   for (std::size_t b = 0; b < figures.rows.size(); ++b) {
     block_row& row = figures.rows[b];
@@ -244,7 +250,9 @@ std::optional<block_figures> compute_block_figures_by_bounds(std::span<const flo
     row.p1 = p1s[b];
     row.p2 = b + 1 < count ? p1s[b + 1] : last_p2;
   }
+  // The sums come on the way, in data order as the search goes.
   members.block_of.assign(scores.size(), in_no_block);
+  members.sums.resize(count);
   for (std::size_t i = 0; i < scores.size(); ++i) {
     const float x = scores[i];
     const std::size_t b = last_bound_not_above(p1s, x, block_width);
@@ -252,6 +260,9 @@ std::optional<block_figures> compute_block_figures_by_bounds(std::span<const flo
     if (!(x >= p1s[b] && x < members.rows[b].p2)) continue;
     members.block_of[i] = static_cast<std::int32_t>(b);
     ++members.rows[b].n;
+    block_sums& s = members.sums[b];
+    s.score_sum = s.score_sum + x;
+    s.deviation_sum = s.deviation_sum + deviations[i];
   }
   block_figures figures = figures_of(scores, deviations, std::move(members));
   std::erase_if(figures.rows, [](const block_row& row) { return row.n == 0; });
