@@ -43,10 +43,20 @@ score_chart compute_score_chart(std::span<const float> scores, float score_max) 
   chart.top_score = top_score_of(score_max);
   // Whole-number scores up to counted_top_limit are counted in a table of one count per
   // whole number; the few above it, such as totals of millions, are sorted.
-  const std::int32_t counted_top = std::min(chart.top_score, counted_top_limit);
+  // The top is never below 0 in a run (the highest score starts at 0); below 0 no
+  // whole number is counted in the table.
+  const std::int32_t counted_top = std::clamp(chart.top_score, -1, counted_top_limit);
   std::vector<std::int32_t> counts(static_cast<std::size_t>(counted_top) + 1, 0);
   std::vector<std::int32_t> higher;
+  // A score whose shifted value truncates into the table is counted at once; the
+  // shift is whole_number_score's own, and everything else takes the long way.
+  const float beyond_table = counted_top >= 0 ? static_cast<float>(counted_top) + 1.0f : -1.0f;  // exact
   for (const float x : scores) {
+    const float shifted = x + 0.505f;
+    if (shifted > -1.0f && shifted < beyond_table) {
+      ++counts[static_cast<std::size_t>(static_cast<std::int32_t>(shifted))];
+      continue;
+    }
     const std::optional<std::int32_t> r = whole_number_score(x);
     if (!r || *r < 0 || *r > chart.top_score) continue;
     if (*r <= counted_top) {
