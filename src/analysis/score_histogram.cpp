@@ -108,11 +108,16 @@ void write_score_histogram(run_state& st) {
   std::vector<record_value> values(after_bar + 3, record_value(" "));
   row_layout layout = lay_out_row(row_line);
   std::int32_t running_total = 0;
+  std::size_t stars_before = 0;  // the bar the values hold from the row before
   for (const chart_row& row : chart.rows) {
     const auto stars = static_cast<std::size_t>(chart_stars(row.count, chart.chart_scale));
     running_total += row.count;
     values[0] = row.score;
-    for (std::size_t i = 0; i < bar_length; ++i) values[bar_start + i] = record_value(i < stars ? "*" : " ");
+    // Only the characters between the two bars' ends change.
+    for (std::size_t i = std::min(stars, stars_before); i < std::max(stars, stars_before); ++i) {
+      values[bar_start + i] = record_value(i < stars ? "*" : " ");
+    }
+    stars_before = stars;
     values[after_bar] = row.count;
     values[after_bar + 1] = deviation_value(static_cast<float>(row.score), st.score_mean, st.score_sd);
     values[after_bar + 2] = running_total;
