@@ -75,8 +75,10 @@ struct block_sums {
   float score_sum = 0.0f;
   float deviation_sum = 0.0f;
   float squares = 0.0f;
-  bool has_d1 = false;
-  bool has_d2 = false;
+  // D1 and D2 so far: only a value below 999 gets under the first, only one above 0
+  // over the second, so that a block whose members enter neither keeps 0 for it.
+  float lowest_deviation = 999.0f;
+  float highest_deviation = 0.0f;
 };
 
 }  // namespace
@@ -137,20 +139,16 @@ block_figures figures_of(std::span<const float> scores, std::span<const float> d
     const float square = d * d;
     s.squares = s.squares + square;
     const float t = deviations[i];
-    if (t < 999.0f && (!s.has_d1 || t < row.d1)) {
-      row.d1 = t;
-      s.has_d1 = true;
-    }
-    if (t > 0.0f && (!s.has_d2 || t > row.d2)) {
-      row.d2 = t;
-      s.has_d2 = true;
-    }
+    if (t < s.lowest_deviation) s.lowest_deviation = t;
+    if (t > s.highest_deviation) s.highest_deviation = t;
   }
   for (std::size_t b = 0; b < figures.rows.size(); ++b) {
     block_row& row = figures.rows[b];
     if (row.n == 0) continue;
     const float n = static_cast<float>(row.n);
     row.std_dev = std::sqrt(sums[b].squares / n);
+    if (sums[b].lowest_deviation < 999.0f) row.d1 = sums[b].lowest_deviation;
+    row.d2 = sums[b].highest_deviation;
     // Truncated, not rounded: the largest block may get one star less than the maximum.
     const float file_stars = n * figures.scales.file;
     const float screen_stars = n * figures.scales.screen;
