@@ -17,6 +17,9 @@
 #   D  one line of 500 MB                                floor: wc -l on the file
 #   E  9999 scores, nine of them near 2000000000         floor: the A run
 #
+# B is then timed once more for every line scan form the processor runs (bench/
+# scoredist_form), the best of which is what the program itself uses.
+#
 # Every program run must end with status 0 and leave a table file ending with the chart's
 # closing rule; the count of scores on the screen is checked once at the end.
 set -euo pipefail
@@ -50,7 +53,7 @@ c_bytes=$(stat -c %s "$dir_c/same_bytes")
 c_table=$(stat -c %s "$dir_c/data.tbl.txt")
 
 # program_in DIR: measure's arguments for a program run in a workload folder.
-program_in() { program_args=(-d "$1" -i keyboard -o screen.txt -t data.tbl.txt "$rule" -- "$program"); }
+program_in() { program_args=(-d "$1" -i keyboard -o screen.txt -t data.tbl.txt "$rule" -- "$program" "${@:2}"); }
 
 load() { cut -d' ' -f1 /proc/loadavg; }
 
@@ -98,6 +101,13 @@ program_in "$dir_a"
 floor_args=("${program_args[@]}")
 program_in "$dir_e"
 bench "E tall scores" 1.2 "" "${floor_args[@]}" ::: "${program_args[@]}"
+for form in plain sse2 avx2; do
+  status=0
+  "$build/bench/scoredist_form" "$form" </dev/null >/dev/null 2>&1 || status=$?
+  [[ $status != 3 ]] || { echo "B junk, $form form: this processor cannot run it"; continue; }
+  program=$build/bench/scoredist_form program_in "$dir_b" "$form"
+  bench "B junk, $form" 1.6 "" -o /dev/null -- wc -l "$dir_b/data.csv" ::: "${program_args[@]}"
+done
 echo "load at end: $(cat /proc/loadavg)"
 
 for check in "a 9999" "b 5000" "c 9999" "d 0" "e 9999"; do

@@ -55,10 +55,14 @@ std::string describe(const std::vector<step>& steps) {
   return out;
 }
 
+// The two readings as plain functions of a source and a slot, at an entry's start.
+entry_outcome read_by_rules_in_use(byte_source& src, float& slot) { return scoredist::read_entry(src, slot); }
+entry_outcome read_by_full_rules(byte_source& src, float& slot) { return scoredist::read_entry_by_full_rules(src, slot); }
+
 // Reads the whole source the way read_scores does: slots start at 0.0 and a rejected
 // entry leaves its slot to the next entry. Returns what came, up to the end of data.
 std::string read_all(byte_source& src, std::size_t byte_count,
-                     entry_outcome (*read)(byte_source&, float&) = read_entry) {
+                     entry_outcome (*read)(byte_source&, float&) = read_by_rules_in_use) {
   std::vector<float> slots(1, 0.0f);
   std::vector<step> got;
   // Every entry takes at least one byte, so more calls than bytes means a loop.
@@ -131,7 +135,7 @@ void check(const std::vector<row>& rows, bool small_buffers = true) {
       byte_source memory = make_memory_source(text);
       EXPECT_EQ(read_all(memory, text.size()), expected) << "from memory";
       byte_source by_rules = make_memory_source(text);
-      EXPECT_EQ(read_all(by_rules, text.size(), read_entry_by_full_rules), expected) << "by the full rules only";
+      EXPECT_EQ(read_all(by_rules, text.size(), read_by_full_rules), expected) << "by the full rules only";
       if (!small_buffers) continue;
       for (const std::size_t capacity : {std::size_t{2}, std::size_t{3}}) {
         const platform::file_handle file_handle = test_os::file_holding(text);
@@ -462,6 +466,42 @@ TEST(ReadEntry, ShortNumbersConvertAsTheStandardConversionDoes) {
       float slot = 0.0f;
       ASSERT_EQ(read_entry(src, slot), entry_outcome::value) << text;
       ASSERT_EQ(std::bit_cast<std::uint32_t>(slot), std::bit_cast<std::uint32_t>(expected)) << text;
+    }
+  }
+}
+
+TEST(ReadEntry, PlainDecimalsConvertAsTheStandardConversionDoesWhateverFollows) {
+  // Every count of digits on either side of the point, past the seven that convert
+  // with one operation, followed by each separator and by more data.
+  std::uint32_t seed = 12345;
+  const auto next_digit = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<char>('0' + (seed >> 16) % 10);
+  };
+  for (int whole = 0; whole <= 9; ++whole) {
+    for (int fraction = -1; fraction <= 9; ++fraction) {
+      if (whole == 0 && fraction <= 0) continue;
+      for (int round = 0; round < 20; ++round) {
+        std::string number;
+        for (int i = 0; i < whole; ++i) number += next_digit();
+        if (fraction >= 0) number += '.';
+        for (int i = 0; i < fraction; ++i) number += next_digit();
+        float expected = 0.0f;
+        const std::string for_conversion = number.back() == '.' ? number + "0" : number;
+        std::from_chars(for_conversion.data(), for_conversion.data() + for_conversion.size(), expected);
+        for (const char after : {'\n', ' ', ',', ';', '\t', '/'}) {
+          const std::string text = number + after + "0000000000\n";
+          byte_source src = make_memory_source(text);
+          float slot = 0.0f;
+          ASSERT_EQ(read_entry(src, slot), entry_outcome::value) << text;
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(slot), std::bit_cast<std::uint32_t>(expected)) << text;
+        }
+        // A byte that cannot follow a number rejects the entry.
+        const std::string broken = number + "x0000000000\n";
+        byte_source src = make_memory_source(broken);
+        float slot = 0.0f;
+        ASSERT_EQ(read_entry(src, slot), entry_outcome::rejected) << broken;
+      }
     }
   }
 }

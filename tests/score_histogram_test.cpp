@@ -127,6 +127,7 @@ TEST(ScoreChart, RowsRunFromTheTopDownAndSkipScoresOutsideZeroToTop) {
        {{2000000000, 1}, {70, 1}}, 1},
       {"no scores", {}, 0.0f, {}, 0},
       {"every score below -1.505 + 0.495", {-2.0f, -5.0f}, 0.0f, {}, 0},
+      {"a highest score below 0, which a run never gives", {-0.2f, -5.0f}, -5.0f, {}, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -75,8 +75,10 @@ struct block_sums {
   float score_sum = 0.0f;
   float deviation_sum = 0.0f;
   float squares = 0.0f;
-  bool has_d1 = false;
-  bool has_d2 = false;
+  // D1 and D2 so far: only a value below 999 gets under the first, only one above 0
+  // over the second, so that a block whose members enter neither keeps 0 for it.
+  float lowest_deviation = 999.0f;
+  float highest_deviation = 0.0f;
 };
 
 }  // namespace
@@ -90,6 +92,9 @@ constexpr std::int32_t in_no_block = -1;
 struct block_members {
   std::vector<block_row> rows;
   std::vector<std::int32_t> block_of;
+  // The score and deviation value sums of every row, when the members' search already
+  // made them in data order; empty otherwise.
+  std::vector<block_sums> sums;
 };
 
 // Every figure from the members: the sums run over the scores in data order, so that
@@ -105,15 +110,19 @@ block_figures figures_of(std::span<const float> scores, std::span<const float> d
   figures.scales.screen = capped_scale(30.0f, figures.scales.largest_head_count);
 
   // First visit of every block's members: the sums, then the means.
-  std::vector<block_sums> sums(figures.rows.size());
-  for (std::size_t i = 0; i < scores.size(); ++i) {
-    if (block_of[i] == in_no_block) continue;
-    block_sums& s = sums[static_cast<std::size_t>(block_of[i])];
-    s.score_sum = s.score_sum + scores[i];
-    s.deviation_sum = s.deviation_sum + deviations[i];
+  std::vector<block_sums> sums = std::move(members.sums);
+  if (sums.empty()) {
+    sums.resize(figures.rows.size());
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+      if (block_of[i] == in_no_block) continue;
+      block_sums& s = sums[static_cast<std::size_t>(block_of[i])];
+      s.score_sum = s.score_sum + scores[i];
+      s.deviation_sum = s.deviation_sum + deviations[i];
+    }
   }
   for (std::size_t b = 0; b < figures.rows.size(); ++b) {
     block_row& row = figures.rows[b];
+    if (row.n == 0) continue;  // a row its caller drops
     const float n = static_cast<float>(row.n);
     row.p_ave = sums[b].score_sum / n;
     row.d_ave = sums[b].deviation_sum / n;
@@ -130,19 +139,16 @@ block_figures figures_of(std::span<const float> scores, std::span<const float> d
     const float square = d * d;
     s.squares = s.squares + square;
     const float t = deviations[i];
-    if (t < 999.0f && (!s.has_d1 || t < row.d1)) {
-      row.d1 = t;
-      s.has_d1 = true;
-    }
-    if (t > 0.0f && (!s.has_d2 || t > row.d2)) {
-      row.d2 = t;
-      s.has_d2 = true;
-    }
+    if (t < s.lowest_deviation) s.lowest_deviation = t;
+    if (t > s.highest_deviation) s.highest_deviation = t;
   }
   for (std::size_t b = 0; b < figures.rows.size(); ++b) {
     block_row& row = figures.rows[b];
+    if (row.n == 0) continue;
     const float n = static_cast<float>(row.n);
     row.std_dev = std::sqrt(sums[b].squares / n);
+    if (sums[b].lowest_deviation < 999.0f) row.d1 = sums[b].lowest_deviation;
+    row.d2 = sums[b].highest_deviation;
     // Truncated, not rounded: the largest block may get one star less than the maximum.
     const float file_stars = n * figures.scales.file;
     const float screen_stars = n * figures.scales.screen;
@@ -232,34 +238,33 @@ std::optional<block_figures> compute_block_figures_by_bounds(std::span<const flo
 
   // A score's block can only be the last one whose lower bound is not above it; every
   // block's upper bound is the next one's lower bound, the last one's its widened own.
-  std::vector<std::int32_t> head_counts(count, 0);
+  // Every block gets a row here, numbered from 1; those left without members go after
+  // the figures are made, which a block without members does not enter.
   block_members members;
+  members.rows.resize(count);
+  for (std::size_t b = 0; b < count; ++b) {
+    block_row& row = members.rows[b];
+    row.number = static_cast<std::int32_t>(b + 1);
+    row.p1 = p1s[b];
+    row.p2 = b + 1 < count ? p1s[b + 1] : last_p2;
+  }
+  // The sums come on the way, in data order as the search goes.
   members.block_of.assign(scores.size(), in_no_block);
+  members.sums.resize(count);
   for (std::size_t i = 0; i < scores.size(); ++i) {
     const float x = scores[i];
     const std::size_t b = last_bound_not_above(p1s, x, block_width);
     if (b == count) continue;
-    const float p2 = b + 1 < count ? p1s[b + 1] : last_p2;
-    if (!(x >= p1s[b] && x < p2)) continue;
+    if (!(x >= p1s[b] && x < members.rows[b].p2)) continue;
     members.block_of[i] = static_cast<std::int32_t>(b);
-    ++head_counts[b];
+    ++members.rows[b].n;
+    block_sums& s = members.sums[b];
+    s.score_sum = s.score_sum + x;
+    s.deviation_sum = s.deviation_sum + deviations[i];
   }
-  // Blocks numbered from 1; then each score's block as a position among those with members.
-  std::vector<std::int32_t> position(count, in_no_block);
-  for (std::size_t b = 0; b < count; ++b) {
-    if (head_counts[b] == 0) continue;
-    position[b] = static_cast<std::int32_t>(members.rows.size());
-    block_row row;
-    row.number = static_cast<std::int32_t>(b + 1);
-    row.p1 = p1s[b];
-    row.p2 = b + 1 < count ? p1s[b + 1] : last_p2;
-    row.n = head_counts[b];
-    members.rows.push_back(row);
-  }
-  for (std::int32_t& b : members.block_of) {
-    if (b != in_no_block) b = position[static_cast<std::size_t>(b)];
-  }
-  return figures_of(scores, deviations, std::move(members));
+  block_figures figures = figures_of(scores, deviations, std::move(members));
+  std::erase_if(figures.rows, [](const block_row& row) { return row.n == 0; });
+  return figures;
 }
 
 namespace {

@@ -43,10 +43,20 @@ score_chart compute_score_chart(std::span<const float> scores, float score_max) 
   chart.top_score = top_score_of(score_max);
   // Whole-number scores up to counted_top_limit are counted in a table of one count per
   // whole number; the few above it, such as totals of millions, are sorted.
-  const std::int32_t counted_top = std::min(chart.top_score, counted_top_limit);
+  // The top is never below 0 in a run (the highest score starts at 0); below 0 no
+  // whole number is counted in the table.
+  const std::int32_t counted_top = std::clamp(chart.top_score, -1, counted_top_limit);
   std::vector<std::int32_t> counts(static_cast<std::size_t>(counted_top) + 1, 0);
   std::vector<std::int32_t> higher;
+  // A score whose shifted value truncates into the table is counted at once; the
+  // shift is whole_number_score's own, and everything else takes the long way.
+  const float beyond_table = counted_top >= 0 ? static_cast<float>(counted_top) + 1.0f : -1.0f;  // exact
   for (const float x : scores) {
+    const float shifted = x + 0.505f;
+    if (shifted > -1.0f && shifted < beyond_table) {
+      ++counts[static_cast<std::size_t>(static_cast<std::int32_t>(shifted))];
+      continue;
+    }
     const std::optional<std::int32_t> r = whole_number_score(x);
     if (!r || *r < 0 || *r > chart.top_score) continue;
     if (*r <= counted_top) {
@@ -98,11 +108,16 @@ void write_score_histogram(run_state& st) {
   std::vector<record_value> values(after_bar + 3, record_value(" "));
   row_layout layout = lay_out_row(row_line);
   std::int32_t running_total = 0;
+  std::size_t stars_before = 0;  // the bar the values hold from the row before
   for (const chart_row& row : chart.rows) {
     const auto stars = static_cast<std::size_t>(chart_stars(row.count, chart.chart_scale));
     running_total += row.count;
     values[0] = row.score;
-    for (std::size_t i = 0; i < bar_length; ++i) values[bar_start + i] = record_value(i < stars ? "*" : " ");
+    // Only the characters between the two bars' ends change.
+    for (std::size_t i = std::min(stars, stars_before); i < std::max(stars, stars_before); ++i) {
+      values[bar_start + i] = record_value(i < stars ? "*" : " ");
+    }
+    stars_before = stars;
     values[after_bar] = row.count;
     values[after_bar + 1] = deviation_value(static_cast<float>(row.score), st.score_mean, st.score_sd);
     values[after_bar + 2] = running_total;

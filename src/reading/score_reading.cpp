@@ -1,5 +1,6 @@
 #include "reading/score_reading.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -24,28 +25,50 @@ namespace {
 
 }  // namespace
 
+score_tally read_score_entries(byte_source& src, std::span<float> slots, line_scan_form form) {
+  const auto capacity = static_cast<std::int32_t>(slots.size() - 1);
+  constexpr std::int64_t largest_count = std::numeric_limits<std::int32_t>::max();
+  std::int64_t errors = 0;
+  std::int32_t slot = 0;
+  bool full = false;
+  for (;;) {
+    // Lines that hold a plain score alone, the most of a data file, go straight in.
+    while (slot < capacity && src.end - src.pos >= plain_line_reach &&
+           read_plain_line(src, slots[static_cast<std::size_t>(slot) + 1])) {
+      ++slot;
+    }
+    ++slot;
+    if (slot > capacity) {
+      full = true;
+      break;
+    }
+    // Runs of blank and rejected lines go by many at a time; rejected lines use no slot.
+    // A line that opens with a digit is most likely a score, read at once without them.
+    bool after_line_end = false;
+    if (at_line_start(src) && !(src.pos != src.end && *src.pos >= '0' && *src.pos <= '9')) {
+      const rejected_lines run = skip_rejected_lines(src, form);
+      errors += static_cast<std::int64_t>(std::min<std::uint64_t>(run.count, largest_count));
+      after_line_end = run.after_line_end;
+    }
+    const entry_outcome outcome = read_entry(src, slots[static_cast<std::size_t>(slot)], after_line_end);
+    if (outcome == entry_outcome::end_of_data) break;
+    if (outcome == entry_outcome::rejected) {
+      --slot;
+      ++errors;
+    }
+    // A file of billions of junk lines must not wrap the count around.
+    errors = std::min(errors, largest_count);
+  }
+  return {slot - 1, static_cast<std::int32_t>(std::min(errors, largest_count)), full};
+}
+
 void read_scores(run_state& st) {
   byte_source src = make_file_source(st.data_file);
-  std::int32_t slot = 0;
-  st.error_count = 0;
-  for (;;) {
-    ++slot;
-    if (slot > score_capacity) capacity_stop(st);
-    switch (read_entry(src, st.xp[static_cast<std::size_t>(slot)])) {
-      case entry_outcome::value:
-      case entry_outcome::empty:
-        break;
-      case entry_outcome::rejected:
-        --slot;
-        // A file of billions of junk lines must not wrap the count around.
-        if (st.error_count < std::numeric_limits<std::int32_t>::max()) ++st.error_count;
-        break;
-      case entry_outcome::end_of_data:
-        if (src.read_error != 0) fatal_stop_os("データファイルを読むところ", st.data_file_label, src.read_error);
-        st.score_count = slot - 1;
-        return;
-    }
-  }
+  const score_tally tally = read_score_entries(src, st.xp, active_line_scan_form());
+  st.error_count = tally.error_count;
+  if (tally.full) capacity_stop(st);
+  if (src.read_error != 0) fatal_stop_os("データファイルを読むところ", st.data_file_label, src.read_error);
+  st.score_count = tally.score_count;
 }
 
 void write_counts(run_state& st) {

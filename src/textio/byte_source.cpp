@@ -7,7 +7,7 @@ namespace scoredist {
 
 byte_source make_memory_source(std::string_view bytes) {
   byte_source src;
-  src.pos = reinterpret_cast<const unsigned char*>(bytes.data());
+  src.pos = src.held = reinterpret_cast<const unsigned char*>(bytes.data());
   src.end = src.pos + bytes.size();
   src.exhausted = true;
   return src;
@@ -24,7 +24,7 @@ byte_source make_file_source(platform::file_handle file, std::size_t capacity) {
   src.storage = std::make_unique_for_overwrite<unsigned char[]>(src.capacity + alignment - 1);
   const auto address = reinterpret_cast<std::uintptr_t>(src.storage.get());
   src.buffer = src.storage.get() + (alignment - address % alignment) % alignment;
-  src.pos = src.end = src.buffer;
+  src.pos = src.end = src.held = src.buffer;
   return src;
 }
 
@@ -32,9 +32,11 @@ bool refill(byte_source& src) {
   if (src.exhausted) return false;
   unsigned char* base = src.buffer;
   const std::size_t kept = static_cast<std::size_t>(src.end - src.pos);
+  src.held_begins_line = at_line_start(src);
   if (kept != 0 && src.pos != base) std::memmove(base, src.pos, kept);
-  src.pos = base;
+  src.pos = src.held = base;
   src.end = base + kept;
+  src.lines_end = nullptr;
   const platform::read_result got = platform::read_some(src.file, base + kept, src.capacity - kept);
   if (got.count == 0) {
     src.read_error = got.error;
@@ -55,6 +57,21 @@ void skip_line(byte_source& src) {
     src.pos = src.end;
     if (!refill(src)) return;
   }
+}
+
+const unsigned char* held_lines_end(byte_source& src) {
+  if (src.lines_end == nullptr) {
+    const auto size = static_cast<std::size_t>(src.end - src.pos);
+#if defined(__GLIBC__)
+    const void* lf = memrchr(src.pos, '\n', size);
+    src.lines_end = (lf != nullptr) ? static_cast<const unsigned char*>(lf) + 1 : src.pos;
+#else
+    const unsigned char* p = src.pos + size;
+    while (p != src.pos && p[-1] != '\n') --p;
+    src.lines_end = p;
+#endif
+  }
+  return src.lines_end > src.pos ? src.lines_end : src.pos;
 }
 
 }  // namespace scoredist

@@ -16,8 +16,11 @@ struct byte_source {
   std::unique_ptr<unsigned char[]> storage;
   unsigned char* buffer = nullptr;         // the start of storage on a 64-byte boundary
   std::size_t capacity = 0;
+  const unsigned char* held = nullptr;     // the first byte held; the bytes before it are gone
   const unsigned char* pos = nullptr;
   const unsigned char* end = nullptr;
+  const unsigned char* lines_end = nullptr;  // see held_lines_end; null until looked for
+  bool held_begins_line = true;            // the byte at `held` begins a line
   bool exhausted = false;                  // no more bytes to read from the file
   platform::os_error read_error = 0;       // the error of a failed read, 0 if none
 };
@@ -48,5 +51,15 @@ inline void take(byte_source& src) { ++src.pos; }
 
 // Takes bytes up to and including the next LF, or to the end of the data.
 void skip_line(byte_source& src);
+
+// Whether the next byte begins a line: it is the first byte of the data, or the byte
+// before it is an LF.
+inline bool at_line_start(const byte_source& src) {
+  return src.pos == src.held ? src.held_begins_line : src.pos[-1] == '\n';
+}
+
+// The end of the last whole line held, just after its LF; `pos` itself when no LF is
+// held at or after `pos`. Looked for once per filling of the buffer.
+const unsigned char* held_lines_end(byte_source& src);
 
 }  // namespace scoredist

@@ -339,10 +339,10 @@ entry_outcome after_value(byte_source& src, entry_outcome outcome) {
 
 namespace {
 
-entry_outcome read_one_entry(byte_source& src, float& slot, bool quick) {
+entry_outcome read_one_entry(byte_source& src, float& slot, bool after_line_end, bool quick) {
   // Most lines of a data file are a plain score and a line end: read at once, the
   // line end taken as the rules take it. Everything else goes the long way.
-  if (quick && src.pos != src.end && is_digit(*src.pos) && scan_plain_number(src, slot)) {
+  if (quick && !after_line_end && src.pos != src.end && is_digit(*src.pos) && scan_plain_number(src, slot)) {
     const unsigned char* const p = src.pos;
     if (*p == '\n') {
       src.pos = p + 1;
@@ -354,39 +354,41 @@ entry_outcome read_one_entry(byte_source& src, float& slot, bool quick) {
     }
     return after_value(src, entry_outcome::value);
   }
+  int c = no_byte;
   // How the entry begins: the end of the data, an empty entry, a line end (blank
   // lines follow), or the first byte of a value.
-  skip_blanks(src);
-  int c = peek(src);
-  bool after_line_end = false;
-  switch (c) {
-    case no_byte:
-      return entry_outcome::end_of_data;
-    case ',':
-    case ';':
-      take(src);
-      skip_blanks(src);
-      return end_entry(src, entry_outcome::empty, peek(src), false);
-    case '/':
-      take(src);
-      return end_entry(src, entry_outcome::empty, c, true);
-    case '\n':
-      take(src);
-      after_line_end = true;
-      break;
-    case '\r': {
-      take(src);
-      const int next = peek(src);
-      if (next == '\n') {
+  if (!after_line_end) {
+    skip_blanks(src);
+    c = peek(src);
+    switch (c) {
+      case no_byte:
+        return entry_outcome::end_of_data;
+      case ',':
+      case ';':
         take(src);
-      } else if (next != '\r' && next != no_byte) {
-        return end_entry(src, entry_outcome::empty, next, false);
+        skip_blanks(src);
+        return end_entry(src, entry_outcome::empty, peek(src), false);
+      case '/':
+        take(src);
+        return end_entry(src, entry_outcome::empty, c, true);
+      case '\n':
+        take(src);
+        after_line_end = true;
+        break;
+      case '\r': {
+        take(src);
+        const int next = peek(src);
+        if (next == '\n') {
+          take(src);
+        } else if (next != '\r' && next != no_byte) {
+          return end_entry(src, entry_outcome::empty, next, false);
+        }
+        after_line_end = true;
+        break;
       }
-      after_line_end = true;
-      break;
+      default:
+        break;
     }
-    default:
-      break;
   }
 
   // After a line end, blank lines are skipped; a comma opening the next line is passed over.
@@ -429,8 +431,63 @@ entry_outcome read_one_entry(byte_source& src, float& slot, bool quick) {
 
 }  // namespace
 
-entry_outcome read_entry(byte_source& src, float& slot) { return read_one_entry(src, slot, true); }
+rejected_lines skip_rejected_lines(byte_source& src, line_scan_form form) {
+  rejected_lines run;
+  for (;;) {
+    if (src.pos == src.end && !refill(src)) return run;
+    // Whole lines only, so that no line's fate hangs on bytes not yet read.
+    const unsigned char* limit = src.exhausted ? src.end : held_lines_end(src);
+    if (limit == src.pos) {
+      // A line longer than the buffer is left to read_entry, which needs no whole lines.
+      if (src.pos == src.buffer && static_cast<std::size_t>(src.end - src.pos) == src.capacity) return run;
+      refill(src);
+      continue;
+    }
+    const line_scan_result scan = scan_lines(form, src.pos, limit, run.after_line_end);
+    run.count += scan.rejected;
+    run.after_line_end = scan.after_line_end;
+    src.pos = scan.stop;
+    if (scan.stop != limit) return run;
+  }
+}
 
-entry_outcome read_entry_by_full_rules(byte_source& src, float& slot) { return read_one_entry(src, slot, false); }
+entry_outcome read_entry(byte_source& src, float& slot, bool after_line_end) {
+  return read_one_entry(src, slot, after_line_end, true);
+}
+
+entry_outcome read_entry_by_full_rules(byte_source& src, float& slot, bool after_line_end) {
+  return read_one_entry(src, slot, after_line_end, false);
+}
+
+bool read_plain_line(byte_source& src, float& slot) {
+  // No end checks: the caller holds plain_line_reach bytes, and at most 7 + 1 + 8 + 2
+  // of them are looked at. Eight digits on either side go the long way.
+  const unsigned char* p = src.pos;
+  std::uint32_t whole = 0;
+  int digits = 0;
+  for (unsigned d; digits < 8 && (d = static_cast<unsigned>(p[digits]) - '0') < 10; ++digits) whole = whole * 10 + d;
+  if (digits == 0 || digits == 8) return false;
+  p += digits;
+  int after_point = 0;
+  if (*p == '.') {
+    ++p;
+    for (unsigned d; after_point < 8 && (d = static_cast<unsigned>(p[after_point]) - '0') < 10; ++after_point) {
+      whole = whole * 10 + d;
+    }
+    if (after_point == 8) return false;
+    p += after_point;
+  }
+  if (whole > 9999999) return false;
+  if (*p == '\n') {
+    src.pos = p + 1;
+  } else if (*p == '\r' && p[1] == '\n') {
+    src.pos = p + 2;
+  } else {
+    return false;
+  }
+  const auto m = static_cast<float>(static_cast<std::int32_t>(whole));
+  slot = after_point > 0 ? m / decimal_value::exact_powers[after_point] : m;
+  return true;
+}
 
 }  // namespace scoredist

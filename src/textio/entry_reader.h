@@ -1,9 +1,11 @@
 // Reads one entry of the data file: a number, an empty entry, a rejected one, or the end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "textio/byte_source.h"
+#include "textio/line_scan.h"
 
 namespace scoredist {
 
@@ -15,9 +17,31 @@ enum class entry_outcome : std::uint8_t {
 };
 
 // Reads one entry from `src`; on outcome value, `slot` holds the number.
-entry_outcome read_entry(byte_source& src, float& slot);
+// `after_line_end`: blank lines were passed over just before, which lets a comma that
+// opens the next line pass too (skip_rejected_lines can leave the reader so).
+entry_outcome read_entry(byte_source& src, float& slot, bool after_line_end = false);
 
-// The same without the quick path for plain numbers, which must give exactly this.
-entry_outcome read_entry_by_full_rules(byte_source& src, float& slot);
+struct rejected_lines {
+  std::uint64_t count = 0;       // the entries rejected, one per line
+  bool after_line_end = false;   // for the read_entry that follows
+};
+
+// At a line start, reads on as read_entry would over blank lines and over lines whose
+// entry is rejected whatever the rest of the line holds, many lines at a time, and
+// stops at the first line that may give anything else, or at the end of the data.
+rejected_lines skip_rejected_lines(byte_source& src, line_scan_form form);
+
+// read_entry without its quick paths for plain numbers, which must give exactly what
+// these rules give.
+entry_outcome read_entry_by_full_rules(byte_source& src, float& slot, bool after_line_end = false);
+
+// The bytes read_plain_line may look at from src.pos on.
+constexpr std::ptrdiff_t plain_line_reach = 24;
+
+// At the start of an entry with at least plain_line_reach bytes held from src.pos: a
+// line that is only a plain score (up to seven digits, a point and up to seven more)
+// and its line end is read at once, as read_entry reads it, and true comes back;
+// otherwise nothing is taken and false comes back.
+bool read_plain_line(byte_source& src, float& slot);
 
 }  // namespace scoredist

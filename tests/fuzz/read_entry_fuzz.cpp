@@ -34,8 +34,12 @@ struct reading {
   std::abort();
 }
 
+// The two readings as plain functions of a source and a slot, at an entry's start.
+entry_outcome read_by_rules_in_use(byte_source& src, float& slot) { return scoredist::read_entry(src, slot); }
+entry_outcome read_by_full_rules(byte_source& src, float& slot) { return scoredist::read_entry_by_full_rules(src, slot); }
+
 reading read_all(byte_source& src, std::size_t byte_count,
-                 entry_outcome (*read)(byte_source&, float&) = scoredist::read_entry) {
+                 entry_outcome (*read)(byte_source&, float&) = read_by_rules_in_use) {
   reading r;
   // Every entry takes at least one byte.
   for (std::size_t calls = 0; calls <= byte_count + 1; ++calls) {
@@ -90,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const reading from_memory = read_from_memory(bytes);
   byte_source by_rules = scoredist::make_memory_source(bytes);
-  if (read_all(by_rules, bytes.size(), scoredist::read_entry_by_full_rules) != from_memory) {
+  if (read_all(by_rules, bytes.size(), read_by_full_rules) != from_memory) {
     fail("the quick path for plain numbers reads differently from the full rules");
   }
   if (read_through_file(bytes, 2 + size % 2) != from_memory) fail("a small buffer reads differently from memory");

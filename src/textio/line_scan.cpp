@@ -1,0 +1,525 @@
+#include "textio/line_scan.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/platform.h"
+
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#define SCOREDIST_X86_64 1
+#include <immintrin.h>
+#else
+#define SCOREDIST_X86_64 0
+#endif
+
+namespace scoredist {
+namespace {
+
+constexpr int end_of_data = -1;
+
+constexpr bool is_blank(int c) { return c == ' ' || c == '\t'; }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// Byte classes. Each is a set of low nibbles times a set of high nibbles, so that the
+// class bits of a byte are by_low_nibble[low] & by_high_nibble[high]: two table
+// lookups, which a byte shuffle does for 32 bytes at once.
+constexpr std::uint8_t control_blank = 0x01;  // TAB LF CR
+constexpr std::uint8_t punctuation = 0x02;    // space * + , - . /
+constexpr std::uint8_t semicolon = 0x04;
+constexpr std::uint8_t letter_d_e = 0x08;     // D E d e
+constexpr std::uint8_t word_letter = 0x10;    // A D E F I N a d e f i n: letters of "inf", "nan" and exponents
+constexpr std::uint8_t letter_i_n = 0x20;     // I N i n
+constexpr std::uint8_t digit = 0x80;          // the top bit, which a byte mask takes directly
+
+// The separators, signs, points and digits; the bytes that can begin an entry (an
+// asterisk only as one out of place); those that can follow the digits that open a
+// line without breaking the number.
+constexpr std::uint8_t separator_or_number = control_blank | punctuation | semicolon | digit;
+constexpr std::uint8_t may_begin_entry = separator_or_number | letter_i_n;
+constexpr std::uint8_t may_follow_digits = separator_or_number | letter_d_e;
+
+alignas(16) constexpr std::array<std::uint8_t, 16> by_low_nibble = {
+    punctuation | digit,                             // 0: space 0
+    digit | word_letter,                             // 1: 1 A a
+    digit,                                           // 2
+    digit,                                           // 3
+    digit | letter_d_e | word_letter,                // 4: 4 D d
+    digit | letter_d_e | word_letter,                // 5: 5 E e
+    digit | word_letter,                             // 6: 6 F f
+    digit,                                           // 7
+    digit,                                           // 8
+    control_blank | digit | word_letter | letter_i_n,  // 9: TAB 9 I i
+    control_blank | punctuation,                     // A: LF *
+    punctuation | semicolon,                         // B: + ;
+    punctuation,                                     // C: ,
+    control_blank | punctuation,                     // D: CR -
+    punctuation | word_letter | letter_i_n,          // E: . N n
+    punctuation,                                     // F: /
+};
+alignas(16) constexpr std::array<std::uint8_t, 16> by_high_nibble = {
+    control_blank,                                   // 0x00 to 0x0F
+    0,
+    punctuation,                                     // 0x20 to 0x2F
+    digit | semicolon,                               // 0x30 to 0x3F
+    letter_d_e | word_letter | letter_i_n,           // 0x40 to 0x4F
+    0,
+    letter_d_e | word_letter | letter_i_n,           // 0x60 to 0x6F
+    0, 0, 0, 0, 0, 0, 0, 0, 0,                       // 0x70 and up, Japanese text among them
+};
+
+constexpr std::array<std::uint8_t, 256> byte_classes = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    classes[c] = static_cast<std::uint8_t>(by_low_nibble[c & 15] & by_high_nibble[c >> 4]);
+  }
+  return classes;
+}();
+
+bool has_class(int c, std::uint8_t classes) {
+  return c != end_of_data && (byte_classes[static_cast<std::size_t>(c)] & classes) != 0;
+}
+
+// Whether the entry that begins at `first`, the first non-blank byte of a line and not
+// its LF, is rejected whatever the rest of the line holds, which it then takes with it.
+// Bytes from `limit` on count as the end of the data.
+bool rejected_with_line(const unsigned char* first, const unsigned char* limit) {
+  const auto at = [limit](const unsigned char* p) { return p < limit ? int{*p} : end_of_data; };
+  const int c = *first;
+  if (!has_class(c, may_begin_entry)) return true;
+  if (is_digit(c)) {
+    const unsigned char* p = first + 1;
+    while (p < limit && is_digit(*p)) ++p;
+    const int next = at(p);
+    return next != end_of_data && !has_class(next, may_follow_digits);
+  }
+  switch (c) {
+    case '+':
+    case '-': {
+      const int next = at(first + 1);
+      return !(is_digit(next) || next == '.' || lower(next) == 'i' || lower(next) == 'n');
+    }
+    case '.': {
+      const int next = at(first + 1);
+      return !(is_digit(next) || next == '*');
+    }
+    case '*':
+      return true;
+    case 'i':
+    case 'I':
+      return !(lower(at(first + 1)) == 'n' && lower(at(first + 2)) == 'f');
+    case 'n':
+    case 'N':
+      return !(lower(at(first + 1)) == 'a' && lower(at(first + 2)) == 'n');
+    default:
+      return false;  // a separator: an empty entry, or a comma that blank lines let pass
+  }
+}
+
+// Whether the line before the one whose first non-blank byte is `first` is a blank
+// line. Only the lines from `begin` are looked at; `before_begin` tells about the one
+// before it.
+bool follows_blank_line(const unsigned char* begin, const unsigned char* first, bool before_begin) {
+  const unsigned char* p = first;
+  while (p != begin && is_blank(p[-1])) --p;
+  if (p == begin) return before_begin;
+  if (p[-1] != '\n') return false;  // the data ends inside a line
+  const unsigned char* q = p - 1;
+  if (q != begin && q[-1] == '\r') --q;
+  while (q != begin && is_blank(q[-1])) --q;
+  return q == begin || q[-1] == '\n';
+}
+
+line_scan_result scan_lines_plain(const unsigned char* begin, const unsigned char* limit, bool after_line_end) {
+  std::uint64_t rejected = 0;
+  const unsigned char* p = begin;
+  while (p != limit) {
+    const unsigned char* first = p;
+    while (first != limit && is_blank(*first)) ++first;
+    if (first == limit) break;  // blanks up to the end of the data
+    if (*first == '\n' || (*first == '\r' && first + 1 != limit && first[1] == '\n')) {
+      p = first + (*first == '\n' ? 1 : 2);
+      after_line_end = true;
+      continue;
+    }
+    if (!rejected_with_line(first, limit)) return {first, rejected, after_line_end};
+    ++rejected;
+    after_line_end = false;
+    const void* lf = std::memchr(first, '\n', static_cast<std::size_t>(limit - first));
+    p = (lf != nullptr) ? static_cast<const unsigned char*>(lf) + 1 : limit;
+  }
+  return {limit, rejected, after_line_end};
+}
+
+// 64 bytes as bit masks, bit i for byte i.
+struct block_masks {
+  std::uint64_t line_feed;
+  std::uint64_t blank;        // space, TAB
+  std::uint64_t digit;
+  std::uint64_t lettered;     // neither a separator nor a byte of a number: letters and the rest
+  std::uint64_t word_letter;  // a d e f i n in either case
+};
+
+// What a block says about its lines. Every line that is not blank gives one event: its
+// first non-blank byte, or the byte after the digits that open it.
+struct block_events {
+  std::uint64_t rejected;      // events of lines that are each one rejected entry
+  std::uint64_t to_check;      // events the masks could not settle
+  std::uint64_t after_digits;  // the events that follow the digits that open a line
+};
+
+// What carries from one block to the next.
+struct block_carry {
+  std::uint64_t line = 1;   // byte 0 of the next block starts a line, or goes on with its blanks
+  std::uint64_t digit = 0;  // the digits that open a line go on in the next block
+};
+
+// The events of the 64 bytes described by `m`; `valid` has the bits of the bytes
+// before the limit.
+[[gnu::always_inline]] inline block_events find_events(const block_masks& m, block_carry& carry,
+                                                       std::uint64_t valid) {
+  // Each line start, carried through the blanks after it by an addition, lands on the
+  // line's first non-blank byte; a carry out of the top goes on into the next block.
+  // A start and a carry never meet at bit 0: the last byte of a block is either an LF
+  // or a blank. (A CR LF line end is not blank here: a blank line that ends so shows
+  // as its CR, which gets a closer look.)
+  const std::uint64_t starts = (m.line_feed << 1) | carry.line;
+  const std::uint64_t first_sum = m.blank + starts;
+  const std::uint64_t firsts = first_sum & ~m.blank;
+  carry.line = (m.line_feed >> 63) | static_cast<std::uint64_t>(first_sum < m.blank);
+  // The same for the digits that open a line: the addition lands on the byte after them.
+  const std::uint64_t digit_sum = m.digit + ((firsts & m.digit) | carry.digit);
+  carry.digit = static_cast<std::uint64_t>(digit_sum < m.digit);
+  const std::uint64_t after_digits = digit_sum & ~m.digit;
+  const std::uint64_t events = (firsts & valid & ~(m.digit | m.line_feed)) | after_digits;
+  // A letter, or any byte that is neither a separator nor part of a number, rejects
+  // its line there; so do the letters of "inf", "nan" and exponents, at the start of a
+  // line, unless the two bytes after them are such letters too. The mask has these
+  // letters alike, so the lines that pass get a closer look, and so does every word too
+  // near the end of the block to be seen whole.
+  const std::uint64_t words = firsts & m.lettered & m.word_letter;
+  const std::uint64_t word_like = ((m.word_letter >> 1) & (m.word_letter >> 2)) | (std::uint64_t{3} << 62);
+  const std::uint64_t rejected = (events & m.lettered & ~m.word_letter) | (words & ~word_like);
+  return {rejected, events & ~rejected, after_digits};
+}
+
+// What the closer look finds.
+enum class line_fate : std::uint8_t { rejected, blank, stop };
+
+// What the first one or two bytes after the first non-blank byte of a line must be for
+// the line to get past the first look; for the other bytes, it is settled there.
+struct first_byte_rule {
+  std::uint16_t second;  // the classes one of which the second byte must have
+  std::uint16_t third;   // and the third byte
+  line_fate if_met;
+  line_fate if_not;
+};
+
+// Classes of the bytes after a line's first non-blank byte.
+constexpr std::uint16_t any_byte = 0x001;
+constexpr std::uint16_t next_digit = 0x002;
+constexpr std::uint16_t next_point = 0x004;
+constexpr std::uint16_t next_asterisk = 0x008;
+constexpr std::uint16_t next_a = 0x010;  // both cases, as for the letters below
+constexpr std::uint16_t next_f = 0x020;
+constexpr std::uint16_t next_i = 0x040;
+constexpr std::uint16_t next_n = 0x080;
+constexpr std::uint16_t next_lf = 0x100;
+
+constexpr std::array<std::uint16_t, 256> next_classes = [] {
+  std::array<std::uint16_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    std::uint16_t k = any_byte;
+    if (is_digit(c)) k |= next_digit;
+    if (c == '.') k |= next_point;
+    if (c == '*') k |= next_asterisk;
+    if (lower(c) == 'a') k |= next_a;
+    if (lower(c) == 'f') k |= next_f;
+    if (lower(c) == 'i') k |= next_i;
+    if (lower(c) == 'n') k |= next_n;
+    if (c == '\n') k |= next_lf;
+    classes[static_cast<std::size_t>(c)] = k;
+  }
+  return classes;
+}();
+
+// The rules of rejected_with_line, by the first byte, and blank lines that end in CR LF.
+constexpr std::array<first_byte_rule, 256> first_byte_rules = [] {
+  std::array<first_byte_rule, 256> rules{};
+  for (int c = 0; c < 256; ++c) {
+    first_byte_rule r{any_byte, any_byte, line_fate::stop, line_fate::stop};
+    if ((byte_classes[static_cast<std::size_t>(c)] & may_begin_entry) == 0 || c == '*') {
+      r = {0, 0, line_fate::stop, line_fate::rejected};
+    } else if (c == '+' || c == '-') {
+      r = {next_digit | next_point | next_i | next_n, any_byte, line_fate::stop, line_fate::rejected};
+    } else if (c == '.') {
+      r = {next_digit | next_asterisk, any_byte, line_fate::stop, line_fate::rejected};
+    } else if (lower(c) == 'i') {
+      r = {next_n, next_f, line_fate::stop, line_fate::rejected};
+    } else if (lower(c) == 'n') {
+      r = {next_a, next_n, line_fate::stop, line_fate::rejected};
+    } else if (c == '\r') {
+      r = {next_lf, any_byte, line_fate::blank, line_fate::stop};
+    }
+    rules[static_cast<std::size_t>(c)] = r;
+  }
+  return rules;
+}();
+
+// The fate of the line whose first non-blank byte (not its LF, not a digit) is at `p`.
+line_fate fate_of_line(const unsigned char* p, const unsigned char* limit) {
+  if (limit - p < 3) {
+    if (p[0] == '\r' && limit - p > 1 && p[1] == '\n') return line_fate::blank;
+    return rejected_with_line(p, limit) ? line_fate::rejected : line_fate::stop;
+  }
+  const first_byte_rule& rule = first_byte_rules[p[0]];
+  const bool met = (next_classes[p[1]] & rule.second) != 0 && (next_classes[p[2]] & rule.third) != 0;
+  return met ? rule.if_met : rule.if_not;
+}
+
+struct checked_block {
+  const unsigned char* stop;  // the first non-blank byte of a line that may hold an entry, or null
+  std::uint64_t rejected;     // the lines before it (or in the whole block) that are rejected
+};
+
+// Settles, in order, the events of the block at `origin` that the masks left open.
+// Kept out of line: most blocks have none.
+[[gnu::noinline]] checked_block check_events(const unsigned char* begin, const unsigned char* limit,
+                                             const unsigned char* origin, std::uint64_t rejected_events,
+                                             std::uint64_t to_check, std::uint64_t after_digits) {
+  std::uint64_t rejected = 0;
+  while (to_check != 0) {
+    const std::uint64_t bit = to_check & (0 - to_check);
+    const unsigned char* p = origin + std::countr_zero(to_check);
+    to_check ^= bit;
+    line_fate fate;
+    if ((after_digits & bit) != 0) {
+      // After the digits that open a line, a byte that cannot go on with the number
+      // rejects the line; anything else may make it a number.
+      fate = (p != limit && !has_class(*p, may_follow_digits)) ? line_fate::rejected : line_fate::stop;
+      if (fate == line_fate::stop) {
+        while (p != begin && is_digit(p[-1])) --p;  // the entry begins with the first digit
+      }
+    } else {
+      fate = fate_of_line(p, limit);
+    }
+    if (fate == line_fate::stop) {
+      return {p, rejected + static_cast<std::uint64_t>(std::popcount(rejected_events & (bit - 1)))};
+    }
+    rejected += (fate == line_fate::rejected) ? 1 : 0;
+  }
+  return {nullptr, rejected + static_cast<std::uint64_t>(std::popcount(rejected_events))};
+}
+
+line_scan_result finish(const unsigned char* begin, const unsigned char* stop, std::uint64_t rejected,
+                        bool after_line_end) {
+  return {stop, rejected, follows_blank_line(begin, stop, after_line_end)};
+}
+
+// The last bytes before the limit, fewer than a block, in a block of their own. The
+// padding is commas: no LF, no blank, and after digits, a sign or a letter it reads
+// like the end of the data, which is what it stands for when the data ends there.
+struct padded_tail {
+  alignas(32) unsigned char bytes[64];
+  std::uint64_t valid;
+};
+
+void pad_tail(padded_tail& tail, const unsigned char* from, const unsigned char* limit) {
+  const auto count = static_cast<std::size_t>(limit - from);
+  std::memcpy(tail.bytes, from, count);
+  std::memset(tail.bytes + count, ',', sizeof tail.bytes - count);
+  tail.valid = (count == 64) ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+std::uint64_t join(std::uint32_t low, std::uint32_t high) {
+  return std::uint64_t{low} | (std::uint64_t{high} << 32);
+}
+
+#if SCOREDIST_X86_64
+
+[[gnu::always_inline]] inline std::uint32_t sse2_bits(__m128i v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
+
+[[gnu::always_inline]] inline __m128i sse2_byte(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
+
+// Bytes from `low` to `low` + count - 1: a signed compare after moving `low` to -128.
+[[gnu::always_inline]] inline __m128i sse2_in_range(__m128i x, int low, int count) {
+  return _mm_cmplt_epi8(_mm_add_epi8(x, sse2_byte(0x80 - low)), sse2_byte(0x80 + count));
+}
+
+struct mask_words {
+  std::uint32_t line_feed, blank, digit, lettered, word_letter;
+};
+
+// 16 bytes by comparisons only: SSE2 has no byte shuffle.
+[[gnu::always_inline]] inline mask_words sse2_masks16(const unsigned char* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i folded = _mm_or_si128(x, sse2_byte(0x20));  // upper case letters to lower case
+  const auto is = [](__m128i v, int c) { return _mm_cmpeq_epi8(v, sse2_byte(c)); };
+  const __m128i lf = is(x, '\n');
+  const __m128i blank = _mm_or_si128(is(x, ' '), is(x, '\t'));
+  const __m128i digits = sse2_in_range(x, '0', 10);
+  const __m128i words = _mm_or_si128(_mm_or_si128(sse2_in_range(folded, 'd', 3), is(folded, 'a')),
+                                     _mm_or_si128(is(folded, 'i'), is(folded, 'n')));  // "d" to "f": d e f
+  const __m128i number_bytes =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(lf, is(x, '\r')), _mm_or_si128(blank, sse2_in_range(x, '*', 6))),
+                   _mm_or_si128(is(x, ';'), digits));  // "*" to "/": * + , - . /
+  return {sse2_bits(lf), sse2_bits(blank), sse2_bits(digits), ~sse2_bits(number_bytes) & 0xffff, sse2_bits(words)};
+}
+
+[[gnu::always_inline]] inline std::uint32_t pair16(std::uint32_t low, std::uint32_t high) { return low | (high << 16); }
+
+[[gnu::always_inline]] inline block_masks sse2_masks(const unsigned char* p) {
+  const mask_words a = sse2_masks16(p);
+  const mask_words b = sse2_masks16(p + 16);
+  const mask_words c = sse2_masks16(p + 32);
+  const mask_words d = sse2_masks16(p + 48);
+  const auto all = [&](std::uint32_t mask_words::*field) {
+    return join(pair16(a.*field, b.*field), pair16(c.*field, d.*field));
+  };
+  return {all(&mask_words::line_feed), all(&mask_words::blank), all(&mask_words::digit),
+          all(&mask_words::lettered), all(&mask_words::word_letter)};
+}
+
+line_scan_result scan_lines_sse2(const unsigned char* begin, const unsigned char* limit, bool after_line_end) {
+  std::uint64_t rejected = 0;
+  block_carry carry;
+  const unsigned char* b = begin;
+  for (; limit - b >= 64; b += 64) {
+    const block_events e = find_events(sse2_masks(b), carry, ~std::uint64_t{0});
+    if (e.to_check == 0) {
+      rejected += static_cast<std::uint64_t>(std::popcount(e.rejected));
+      continue;
+    }
+    const checked_block checked = check_events(begin, limit, b, e.rejected, e.to_check, e.after_digits);
+    rejected += checked.rejected;
+    if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
+  }
+  // Digits that open a line and run up to the limit end the data there: the padding
+  // after them stands for that end, even when no byte of the data is left.
+  if (b != limit || carry.digit != 0) {
+    padded_tail tail;
+    pad_tail(tail, b, limit);
+    const block_events e = find_events(sse2_masks(tail.bytes), carry, tail.valid);
+    const checked_block checked = check_events(begin, limit, b, e.rejected, e.to_check, e.after_digits);
+    rejected += checked.rejected;
+    if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
+  }
+  return finish(begin, limit, rejected, after_line_end);
+}
+
+#define SCOREDIST_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+// The helpers of the forms are inlined into their loops, whose masks then stay in registers.
+#define SCOREDIST_AVX2_INLINE __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline
+
+SCOREDIST_AVX2_INLINE std::uint32_t avx2_bits(__m256i v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
+
+SCOREDIST_AVX2_INLINE __m256i avx2_table(const std::array<std::uint8_t, 16>& table) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+SCOREDIST_AVX2_INLINE __m256i avx2_byte(int c) { return _mm256_set1_epi8(static_cast<char>(c)); }
+
+// The byte shuffle looks up each byte's low nibble; a byte with its top bit set gives 0.
+alignas(16) constexpr std::array<std::uint8_t, 16> blank_by_low_nibble = {
+    ' ', 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, '\t', 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
+
+// 32 bytes: their classes by two shuffles, the masks from the class bits.
+SCOREDIST_AVX2_INLINE mask_words avx2_masks32(const unsigned char* p) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i nibble = avx2_byte(0x0f);
+  const __m256i classes =
+      _mm256_and_si256(_mm256_shuffle_epi8(avx2_table(by_low_nibble), _mm256_and_si256(x, nibble)),
+                       _mm256_shuffle_epi8(avx2_table(by_high_nibble), _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+  const __m256i none = _mm256_setzero_si256();
+  return {avx2_bits(_mm256_cmpeq_epi8(x, avx2_byte('\n'))),
+          avx2_bits(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(avx2_table(blank_by_low_nibble), x), x)),
+          avx2_bits(classes),  // the digit bit is the top bit
+          avx2_bits(_mm256_cmpeq_epi8(_mm256_and_si256(classes, avx2_byte(separator_or_number)), none)),
+          avx2_bits(_mm256_slli_epi16(classes, 3))};  // word_letter to the top bit
+}
+
+SCOREDIST_AVX2_INLINE block_masks avx2_masks(const unsigned char* p) {
+  const mask_words a = avx2_masks32(p);
+  const mask_words b = avx2_masks32(p + 32);
+  return {join(a.line_feed, b.line_feed), join(a.blank, b.blank), join(a.digit, b.digit),
+          join(a.lettered, b.lettered), join(a.word_letter, b.word_letter)};
+}
+
+SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, const unsigned char* limit,
+                                                bool after_line_end) {
+  std::uint64_t rejected = 0;
+  block_carry carry;
+  const unsigned char* b = begin;
+  for (; limit - b >= 64; b += 64) {
+    const block_events e = find_events(avx2_masks(b), carry, ~std::uint64_t{0});
+    if (e.to_check == 0) {
+      rejected += static_cast<std::uint64_t>(std::popcount(e.rejected));
+      continue;
+    }
+    const checked_block checked = check_events(begin, limit, b, e.rejected, e.to_check, e.after_digits);
+    rejected += checked.rejected;
+    if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
+  }
+  // Digits that open a line and run up to the limit end the data there: the padding
+  // after them stands for that end, even when no byte of the data is left.
+  if (b != limit || carry.digit != 0) {
+    padded_tail tail;
+    pad_tail(tail, b, limit);
+    const block_events e = find_events(avx2_masks(tail.bytes), carry, tail.valid);
+    const checked_block checked = check_events(begin, limit, b, e.rejected, e.to_check, e.after_digits);
+    rejected += checked.rejected;
+    if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
+  }
+  return finish(begin, limit, rejected, after_line_end);
+}
+
+bool processor_has_avx2() {
+  static const bool has = platform::processor_has_avx2();
+  return has;
+}
+
+#endif  // SCOREDIST_X86_64
+
+line_scan_form& chosen_form() {
+  static line_scan_form form = best_line_scan_form();
+  return form;
+}
+
+}  // namespace
+
+bool can_run(line_scan_form form) {
+  if (form == line_scan_form::plain) return true;
+#if SCOREDIST_X86_64
+  if (form == line_scan_form::sse2) return true;
+  if (form == line_scan_form::avx2) return processor_has_avx2();
+#endif
+  return false;
+}
+
+line_scan_form best_line_scan_form() {
+  if (can_run(line_scan_form::avx2)) return line_scan_form::avx2;
+  if (can_run(line_scan_form::sse2)) return line_scan_form::sse2;
+  return line_scan_form::plain;
+}
+
+line_scan_form active_line_scan_form() { return chosen_form(); }
+
+void choose_line_scan_form(line_scan_form form) {
+  if (can_run(form)) chosen_form() = form;
+}
+
+line_scan_result scan_lines(line_scan_form form, const unsigned char* begin, const unsigned char* limit,
+                            bool after_line_end) {
+#if SCOREDIST_X86_64
+  if (form == line_scan_form::avx2 && processor_has_avx2()) return scan_lines_avx2(begin, limit, after_line_end);
+  if (form == line_scan_form::sse2) return scan_lines_sse2(begin, limit, after_line_end);
+#else
+  (void)form;
+#endif
+  return scan_lines_plain(begin, limit, after_line_end);
+}
+
+}  // namespace scoredist
