@@ -381,4 +381,14 @@ std::string error_text(os_error error) {
   return text;
 }
 
+bool processor_has_avx2() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  // GCC's check also asks whether Windows saves the wide registers on a task switch.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
+}
+
 }  // namespace scoredist::platform
