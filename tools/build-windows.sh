@@ -56,6 +56,12 @@ if [ -n "$extra" ]; then
   echo "scoredist.exe needs DLLs that Windows does not have: $extra" >&2
   exit 1
 fi
+# GCC for Windows keeps the stack 16-byte aligned only, so an aligned 32-byte AVX move
+# to or from a stack slot would fault on some runs: the AVX2 line scan must hold none.
+if $triple-objdump -d "$exe" | grep -qE 'vmov(dqa|aps|apd)[^,]*%ymm[0-9]+,[^(]*\((%rsp|%rbp)\)|vmov(dqa|aps|apd) [^,]*\((%rsp|%rbp)\),%ymm'; then
+  echo "scoredist.exe moves AVX registers to or from the stack with aligned moves" >&2
+  exit 1
+fi
 # Without the manifest file names typed in Japanese would pass through the ANSI code page.
 if ! grep -qa 'activeCodePage' "$exe"; then
   echo "scoredist.exe has no application manifest: is cmake/windows.cmake included from CMakeLists.txt?" >&2
