@@ -43,7 +43,13 @@ cmake -S "$top" -B "$build" -G Ninja \
 if [ $run_tests = 1 ]; then
   cmake --build "$build"
   # ctest before 3.20 has no --test-dir.
-  (cd "$build" && ctest --output-on-failure -j "$(nproc)")
+  if ! (cd "$build" && ctest --output-on-failure -j "$(nproc)"); then
+    # Started from ctest, a test program under Wine now and then ends at once with no
+    # output at all (seen about once in 5000 starts); the failed tests run once more, in
+    # the open, and a real failure fails again.
+    echo "-- the failed tests once more" >&2
+    (cd "$build" && ctest --rerun-failed --output-on-failure)
+  fi
 else
   cmake --build "$build" --target scoredist
 fi
