@@ -174,6 +174,10 @@ std::optional<run_options> unprivileged_options(const scratch_dir& tools, std::s
     why_not = "switching to the user nobody needs root";
     return std::nullopt;
   }
+  if (testing_windows_build() && std::getenv("SCOREDIST_E2E_USER_WINEPREFIX") == nullptr) {
+    why_not = "no Wine folder of the user nobody in SCOREDIST_E2E_USER_WINEPREFIX";
+    return std::nullopt;
+  }
   fs::permissions(tools.path, fs::perms(0755));
   const fs::path copy = tools.path / binary_path().filename();
   fs::copy_file(binary_path(), copy);
@@ -195,7 +199,6 @@ std::optional<run_options> unprivileged_options(const scratch_dir& tools, std::s
 }
 
 TEST(FaultOpen, PermissionStopsAsAnUnprivilegedUser) {
-  if (testing_windows_build()) GTEST_SKIP() << "Wine runs under one user; Windows' read-only refusal has its own test";
   scratch_dir tools;
   std::string why_not;
   const std::optional<run_options> options = unprivileged_options(tools, why_not);

@@ -149,6 +149,13 @@ std::string read_all_fd(int fd) {
   if (options.as_user) {
     const gid_t group = options.as_group.value_or(*options.as_user);
     if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*options.as_user) != 0) _exit(125);
+    // Wine keeps its folder per user and refuses one that another user owns.
+    if (testing_windows_build()) {
+      const char* prefix = std::getenv("SCOREDIST_E2E_USER_WINEPREFIX");
+      if (prefix == nullptr) _exit(125);
+      setenv("WINEPREFIX", prefix, 1);
+      setenv("HOME", prefix, 1);
+    }
   }
   const std::vector<std::string> command = program_command(options.binary.empty() ? binary_path() : options.binary);
   std::vector<char*> argv;
