@@ -73,10 +73,10 @@ bool names_a_device(std::wstring_view name) {
       upper == L"CONOUT$") {
     return true;
   }
-  // COM and LPT with one digit, the superscript digits 1 to 3 included.
+  // COM and LPT with a digit from 1 to 9, the superscript digits 1 to 3 included.
   if (upper.size() != 4 || (upper.compare(0, 3, L"COM") != 0 && upper.compare(0, 3, L"LPT") != 0)) return false;
   const wchar_t digit = upper[3];
-  return (digit >= L'0' && digit <= L'9') || digit == L'\u00b9' || digit == L'\u00b2' || digit == L'\u00b3';
+  return (digit >= L'1' && digit <= L'9') || digit == L'\u00b9' || digit == L'\u00b2' || digit == L'\u00b3';
 }
 
 bool is_folder(const std::wstring& name) {
