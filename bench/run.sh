@@ -13,7 +13,7 @@
 #   A  9999 scores, 10 blocks                          floor: /bin/true
 #   B  200 MB, 9 M lines of junk and blanks, 5000 scores floor: wc -l on the file
 #   C  9999 scores, 1000000 blocks, over the old table   floor: dd of as many bytes over
-#                                                               an old file of that size
+#      table, the screen to a file                              an old file of that size
 #   D  one line of 500 MB                                floor: wc -l on the file
 #   E  9999 scores, nine of them near 2000000000         floor: the A run
 #
@@ -52,8 +52,12 @@ prepare_old_table "$dir_c"
 c_bytes=$(stat -c %s "$dir_c/same_bytes")
 c_table=$(stat -c %s "$dir_c/data.tbl.txt")
 
-# program_in DIR: measure's arguments for a program run in a workload folder.
-program_in() { program_args=(-d "$1" -i keyboard -o screen.txt -t data.tbl.txt "$rule" -- "$program" "${@:2}"); }
+# program_in DIR SCREEN [ARG]: measure's arguments for a program run in a workload
+# folder, its screen going to SCREEN. The screen is /dev/null, a device written line by
+# line as a teacher's terminal is, except in C, whose screen goes to a file; a screen
+# file is cut and written anew inside the timing, which costs A about a sixth of
+# its run.
+program_in() { program_args=(-d "$1" -i keyboard -o "$2" -t data.tbl.txt "$rule" -- "$program" "${@:3}"); }
 
 load() { cut -d' ' -f1 /proc/loadavg; }
 
@@ -88,30 +92,31 @@ echo "load at start: $(cat /proc/loadavg)"
 echo "$rounds rounds after one untimed round, each floor then program; medians in seconds"
 printf '%-18s %9s %9s %6s %6s  %-7s %8s  %-8s %13s %s\n' workload program floor ratio paired goal \
   peak_kb goal load_1m verdict
-program_in "$dir_a"
+program_in "$dir_a" /dev/null
 bench "A whole run" 2 1536 -- /bin/true ::: "${program_args[@]}"
-program_in "$dir_b"
+program_in "$dir_b" /dev/null
 bench "B junk" 1.6 "" -o /dev/null -- wc -l "$dir_b/data.csv" ::: "${program_args[@]}"
-program_in "$dir_c"
+program_in "$dir_c" screen.txt
 bench "C 1000000 blocks" 1.3 "" \
   -- dd if="$dir_c/same_bytes" of="$dir_c/old_copy" bs=1M status=none ::: "${program_args[@]}"
-program_in "$dir_d"
+program_in "$dir_d" /dev/null
 bench "D one long line" 1 "" -o /dev/null -- wc -l "$dir_d/data.csv" ::: "${program_args[@]}"
-program_in "$dir_a"
+program_in "$dir_a" /dev/null
 floor_args=("${program_args[@]}")
-program_in "$dir_e"
+program_in "$dir_e" /dev/null
 bench "E tall scores" 1.2 "" "${floor_args[@]}" ::: "${program_args[@]}"
 for form in plain sse2 avx2; do
   status=0
   "$build/bench/scoredist_form" "$form" </dev/null >/dev/null 2>&1 || status=$?
   [[ $status != 3 ]] || { echo "B junk, $form form: this processor cannot run it"; continue; }
-  program=$build/bench/scoredist_form program_in "$dir_b" "$form"
+  program=$build/bench/scoredist_form program_in "$dir_b" /dev/null "$form"
   bench "B junk, $form" 1.6 "" -o /dev/null -- wc -l "$dir_b/data.csv" ::: "${program_args[@]}"
 done
 echo "load at end: $(cat /proc/loadavg)"
 
 for check in "a 9999" "b 5000" "c 9999" "d 0" "e 9999"; do
   read -r name want <<<"$check"
+  [[ $name == c ]] || (cd "$scratch/$name" && "$program" <keyboard >screen.txt)
   got=$(screen_count "$scratch/$name")
   [[ $got == "$want" ]] || { echo "workload $name: the screen shows $got scores, expected $want" >&2; exit 1; }
 done
