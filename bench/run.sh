@@ -12,8 +12,8 @@
 #
 #   A  9999 scores, 10 blocks                          floor: /bin/true
 #   B  200 MB, 9 M lines of junk and blanks, 5000 scores floor: wc -l on the file
-#   C  9999 scores, 1000000 blocks, over the old table   floor: dd of as many bytes over
-#      table, the screen to a file                              an old file of that size
+#   C  9999 scores, 1000000 blocks, over the old table,  floor: dd of as many bytes over
+#      the screen to a file                                     an old file of that size
 #   D  one line of 500 MB                                floor: wc -l on the file
 #   E  9999 scores, nine of them near 2000000000         floor: the A run
 #
