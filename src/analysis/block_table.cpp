@@ -466,11 +466,19 @@ void write_block_table(run_state& st) {
   std::size_t next = 0;
   char p1_field[3];
   put_integer3(p1_field, bound_for_field(st.range_low));
+  // Narrow blocks share a bound's whole number with their neighbours: its field is
+  // made again only when the number changes.
+  char p2_field[3];
+  std::memcpy(p2_field, p1_field, 3);
+  std::int32_t p2_whole = bound_for_field(st.range_low);
   row_room table{st.table};
   row_room screen{st.screen};
   for_each_block(st.range_low, st.block_width, st.block_count, [&](std::int32_t number, float, float p2) {
-    char p2_field[3];
-    put_integer3(p2_field, bound_for_field(p2));
+    const std::int32_t whole = bound_for_field(p2);
+    if (whole != p2_whole) {
+      put_integer3(p2_field, whole);
+      p2_whole = whole;
+    }
     if (next < figures.rows.size() && figures.rows[next].number == number) {
       const block_row& row = figures.rows[next++];
       row_done(table, put_table_row(room_for_row(table, table_row_room), row));
