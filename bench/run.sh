@@ -18,7 +18,8 @@
 #   E  9999 scores, nine of them near 2000000000         floor: the A run
 #
 # B is then timed once more for every line scan form the processor runs (bench/
-# scoredist_form), the best of which is what the program itself uses.
+# scoredist_form), the best of which is what the program itself uses; the others are
+# shown for comparison, with no goal.
 #
 # Every program run must end with status 0 and leave a table file ending with the chart's
 # closing rule; the count of scores on the screen is checked once at the end.
@@ -73,14 +74,15 @@ bench() {
     END {
       ratio = value["total", "ratio"] + 0
       peak = value["run=2", "peak_kb"] + 0
-      verdict = (ratio <= goal) ? "ok" : "missed"
+      verdict = (goal == "-") ? "for comparison" : (ratio <= goal) ? "ok" : "missed"
       peak_text = "-"
       if (peak_goal != "") {
         peak_text = "<= " peak_goal
         verdict = verdict ((peak <= peak_goal) ? "" : ", peak missed")
       }
-      printf "%-18s %9.4f %9.4f %6.2f %6.2f  <= %-4s %8d  %-8s %6s/%-6s %s\n", name, value["run=2", "median"],
-        value["run=1", "median"], ratio, value["total", "paired"], goal, peak,
+      goal_text = (goal == "-") ? "-" : "<= " goal
+      printf "%-18s %9.4f %9.4f %6.2f %6.2f  %-7s %8d  %-8s %6s/%-6s %s\n", name, value["run=2", "median"],
+        value["run=1", "median"], ratio, value["total", "paired"], goal_text, peak,
         peak_text, l0, l1, verdict
     }' <<<"$out"
 }
@@ -110,7 +112,7 @@ for form in plain sse2 avx2; do
   "$build/bench/scoredist_form" "$form" </dev/null >/dev/null 2>&1 || status=$?
   [[ $status != 3 ]] || { echo "B junk, $form form: this processor cannot run it"; continue; }
   program=$build/bench/scoredist_form program_in "$dir_b" /dev/null "$form"
-  bench "B junk, $form" 1.6 "" -o /dev/null -- wc -l "$dir_b/data.csv" ::: "${program_args[@]}"
+  bench "B junk, $form" - "" -o /dev/null -- wc -l "$dir_b/data.csv" ::: "${program_args[@]}"
 done
 echo "load at end: $(cat /proc/loadavg)"
 
