@@ -503,8 +503,19 @@ TEST(BlockFigures, MatchTheLoopOverAllScoresForRandomTables) {
       SCOPED_TRACE("members found by a binary search over the bounds");
       expect_same_figures(by_bounds, want);
     }
-    // The written table finds its members its own way; its N column must agree too.
+    // The written table finds its members its own way; its N column must agree too,
+    // and every row shows its own bounds, truncated toward zero.
     const written_table written = write_table(xs, sig, low, width, count);
+    const auto bound_field = [](float bound) {
+      return bound > -100.0f && bound < 1000.0f ? field3(static_cast<std::int32_t>(bound)) : std::string("***");
+    };
+    for (std::int32_t b = 1; b <= count; ++b) {
+      const std::vector<std::string> fields = split_fields(written.table_row(static_cast<std::size_t>(b)));
+      ASSERT_GE(fields.size(), 3u);
+      const auto at = static_cast<std::size_t>(2 * (b - 1));
+      ASSERT_EQ(fields[1], bound_field(bounds[at])) << "P1 of block " << b;
+      ASSERT_EQ(fields[2], bound_field(bounds[at + 1])) << "P2 of block " << b;
+    }
     for (const block_row& w : want.rows) {
       const std::vector<std::string> fields = split_fields(written.table_row(static_cast<std::size_t>(w.number)));
       ASSERT_EQ(fields.size(), 10u);

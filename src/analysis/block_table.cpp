@@ -33,7 +33,7 @@ struct member_cursor {
   std::size_t known_low = 0;
 };
 
-member_range next_members(member_cursor& cursor, float p1, float p2) {
+[[gnu::noinline]] member_range search_members(member_cursor& cursor, float p1, float p2) {
   const std::vector<float>& values = cursor.values;
   if (!(p1 < p2)) {
     cursor.known = false;
@@ -62,6 +62,18 @@ member_range next_members(member_cursor& cursor, float p1, float p2) {
   cursor.known_bound = p2;
   cursor.known_low = begin;
   return {low, begin};
+}
+
+[[gnu::always_inline]] inline member_range next_members(member_cursor& cursor, float p1, float p2) {
+  // Most blocks of a table of many go on from the block before and hold nothing: the
+  // first value not below the last bound is not below this block's upper bound either.
+  const std::size_t low = cursor.known_low;
+  if (cursor.known && p1 < p2 && std::bit_cast<std::uint32_t>(p1) == std::bit_cast<std::uint32_t>(cursor.known_bound) &&
+      (low == cursor.values.size() || !(cursor.values[low] < p2))) {
+    cursor.known_bound = p2;
+    return {low, low};
+  }
+  return search_members(cursor, p1, p2);
 }
 
 float capped_scale(float stars, std::int32_t largest) {
@@ -319,6 +331,45 @@ std::int32_t bound_for_field(float bound) { return truncate_to_int32(bound).valu
 
 }  // namespace
 
+namespace {
+
+// Room for many rows at a time in a destination that is not written out after every
+// line, so that a walk over a million blocks reserves and commits only now and then.
+// A destination that shows every line at once still gets each row by itself.
+struct row_room {
+  destination& to;
+  char* at = nullptr;
+  char* end = nullptr;
+};
+
+constexpr std::size_t rows_per_reserve = 64;
+
+void close_room(row_room& r) {
+  if (r.at != nullptr) destination_commit(r.to, r.at);
+  r.at = r.end = nullptr;
+}
+
+[[gnu::noinline]] char* take_room(row_room& r, std::size_t most) {
+  close_room(r);
+  const std::size_t want = r.to.flush_each_record ? most : most * rows_per_reserve;
+  r.at = destination_reserve(r.to, want);
+  r.end = r.at + want;
+  return r.at;
+}
+
+// Where the next row of at most `most` bytes goes.
+[[gnu::always_inline]] inline char* room_for_row(row_room& r, std::size_t most) {
+  return static_cast<std::size_t>(r.end - r.at) < most ? take_room(r, most) : r.at;
+}
+
+// The row went up to `end`.
+[[gnu::always_inline]] inline void row_done(row_room& r, char* end) {
+  r.at = end;
+  if (r.to.flush_each_record) close_room(r);
+}
+
+}  // namespace
+
 char* put_table_row(char* out, const block_row& row) {
   out = put_integer3(out, row.number);
   out = put_text(out, "]\t");
@@ -415,27 +466,39 @@ void write_block_table(run_state& st) {
   std::size_t next = 0;
   char p1_field[3];
   put_integer3(p1_field, bound_for_field(st.range_low));
+  // Narrow blocks share a bound's whole number with their neighbours: its field is
+  // made again only when the number changes.
+  char p2_field[3];
+  std::memcpy(p2_field, p1_field, 3);
+  std::int32_t p2_whole = bound_for_field(st.range_low);
+  row_room table{st.table};
+  row_room screen{st.screen};
   for_each_block(st.range_low, st.block_width, st.block_count, [&](std::int32_t number, float, float p2) {
-    char p2_field[3];
-    put_integer3(p2_field, bound_for_field(p2));
+    const std::int32_t whole = bound_for_field(p2);
+    if (whole != p2_whole) {
+      put_integer3(p2_field, whole);
+      p2_whole = whole;
+    }
     if (next < figures.rows.size() && figures.rows[next].number == number) {
       const block_row& row = figures.rows[next++];
-      destination_commit(st.table, put_table_row(destination_reserve(st.table, table_row_room), row));
-      destination_commit(st.screen, put_screen_row(destination_reserve(st.screen, screen_row_room), row));
+      row_done(table, put_table_row(room_for_row(table, table_row_room), row));
+      row_done(screen, put_screen_row(room_for_row(screen, screen_row_room), row));
     } else {
-      char* table = destination_reserve(st.table, empty_table_row.size());
-      std::memcpy(table, empty_table_row.data(), empty_table_row.size());
-      put_integer3(table, number);
-      std::memcpy(table + 5, p1_field, 3);
-      std::memcpy(table + 9, p2_field, 3);
-      destination_commit(st.table, table + empty_table_row.size());
-      char* screen = destination_reserve(st.screen, empty_screen_row.size());
-      std::memcpy(screen, empty_screen_row.data(), empty_screen_row.size());
-      put_integer4(screen + 10, number);
-      destination_commit(st.screen, screen + empty_screen_row.size());
+      char* t = room_for_row(table, empty_table_row.size());
+      std::memcpy(t, empty_table_row.data(), empty_table_row.size());
+      put_integer3(t, number);
+      std::memcpy(t + 5, p1_field, 3);
+      std::memcpy(t + 9, p2_field, 3);
+      row_done(table, t + empty_table_row.size());
+      char* s = room_for_row(screen, empty_screen_row.size());
+      std::memcpy(s, empty_screen_row.data(), empty_screen_row.size());
+      put_integer4(s + 10, number);
+      row_done(screen, s + empty_screen_row.size());
     }
     std::memcpy(p1_field, p2_field, 3);
   });
+  close_room(table);
+  close_room(screen);
 
   write_record(st.screen, hints);
   write_record(st.table, notes);

@@ -37,14 +37,15 @@ struct star_scales {
 // single-precision addition, and the last upper bound is widened by a factor 1.001.
 template <typename Visit>
 void for_each_block(float range_low, float block_width, std::int32_t block_count, Visit&& visit) {
+  if (block_count < 1) return;
   float p1 = range_low;
-  // A 64-bit counter, so that a block count of 2147483647 cannot overflow it.
-  for (std::int64_t i = 1; i <= block_count; ++i) {
-    float p2 = p1 + block_width;
-    if (i == block_count) p2 = p2 * 1.001f;
-    visit(static_cast<std::int32_t>(i), p1, p2);
+  for (std::int32_t i = 1; i < block_count; ++i) {
+    const float p2 = p1 + block_width;
+    visit(i, p1, p2);
     p1 = p2;
   }
+  const float last_p2 = p1 + block_width;
+  visit(block_count, p1, last_p2 * 1.001f);
 }
 
 // The scales and the figures of every block that has members. An empty block has every

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(__x86_64__) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// The C library's header declares its queries with C's _Bool, which only GCC's C++
+// takes; other compilers ask the processor themselves.
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define SCOREDIST_GLIBC_X86_FEATURES 1
 #endif
