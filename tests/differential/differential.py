@@ -307,6 +307,11 @@ def run_build(command, case, scratch):
     return result
 
 
+def did_not_start(result):
+    """Status 1 with nothing on the screen or standard error: scoredist ends with 0 or 2."""
+    return result["status"] == 1 and not result["screen"] and not result["raw errors"]
+
+
 def first_difference(a, b):
     for i, (x, y) in enumerate(zip(a, b)):
         if x != y:
@@ -382,15 +387,27 @@ def main():
         case = make_case(args.seed, index)
         first = run_build(first_command, case, scratch)
         second = run_build(second_command, case, scratch)
-        return case, first, second, compare(first, second)
+        restarted = False
+        if did_not_start(second) and not did_not_start(first):
+            # Wine now and then ends a program at once, before its first instruction
+            # writes anything (about once in several thousand starts); a second start
+            # tells that from the program, which never ends so.
+            second = run_build(second_command, case, scratch)
+            restarted = True
+        return case, first, second, compare(first, second), restarted
 
     started = time.monotonic()
     differing = 0
     kinds = {}
     statuses = {}
     os_texts = 0
+    restarts = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for case, first, second, problems in pool.map(one, range(args.cases)):
+        for case, first, second, problems, restarted in pool.map(one, range(args.cases)):
+            if restarted:
+                restarts += 1
+                print(f"case {case['index']}: the second build did not start (status 1, no output); started again",
+                      file=sys.stderr)
             kinds[case["what"]] = kinds.get(case["what"], 0) + 1
             statuses[first["status"]] = statuses.get(first["status"], 0) + 1
             if second["errors"] != second["raw errors"]:
@@ -406,6 +423,7 @@ def main():
           f"{differing} differing")
     print("  cases: " + ", ".join(f"{what} {n}" for what, n in sorted(kinds.items())))
     print(f"  cases whose reason is the system's own text, compared as such: {os_texts}")
+    print(f"  second build started again after a start that did nothing: {restarts}")
     print("  exit statuses: " + ", ".join(f"{status}: {n}" for status, n in sorted(statuses.items())))
     if not differing:
         shutil.rmtree(scratch, ignore_errors=True)

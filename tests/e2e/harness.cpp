@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -202,7 +203,9 @@ int temp_file_fd(const std::string& contents) {
 
 }  // namespace
 
-run_result run_scoredist(const scratch_dir& dir, std::string_view keyboard, const run_options& options) {
+namespace {
+
+run_result run_once(const scratch_dir& dir, std::string_view keyboard, const run_options& options) {
   const int in_fd = temp_file_fd(std::string(keyboard));
   const int err_fd = temp_file_fd("");
   int out_fd = -1;
@@ -236,6 +239,20 @@ run_result run_scoredist(const scratch_dir& dir, std::string_view keyboard, cons
   result.screen = std::move(screen);
   close(in_fd);
   close(err_fd);
+  return result;
+}
+
+}  // namespace
+
+run_result run_scoredist(const scratch_dir& dir, std::string_view keyboard, const run_options& options) {
+  run_result result = run_once(dir, keyboard, options);
+  // Wine now and then ends a program at once, before it writes or opens anything (about
+  // once in several thousand starts); scoredist itself never ends with status 1, so such
+  // a run is started again, once, and said so.
+  if (testing_windows_build() && result.exit_status == 1 && result.screen.empty() && result.errors.empty()) {
+    std::fprintf(stderr, "note: scoredist.exe ended with status 1 and no output; started again\n");
+    result = run_once(dir, keyboard, options);
+  }
   return result;
 }
 
