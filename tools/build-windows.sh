@@ -44,9 +44,10 @@ if [ $run_tests = 1 ]; then
   cmake --build "$build"
   # ctest before 3.20 has no --test-dir.
   if ! (cd "$build" && ctest --output-on-failure -j "$(nproc)"); then
-    # Started from ctest, a test program under Wine now and then ends at once with no
-    # output at all (seen about once in 5000 starts); the failed tests run once more, in
-    # the open, and a real failure fails again.
+    # Wine now and then cannot start a program ("failed to map the shared user data":
+    # address-space randomization took the page it needs), about once in 5000 starts,
+    # and more rarely its client fails as the program ends; the failed tests run once
+    # more, in the open, and a real failure fails again.
     echo "-- the failed tests once more" >&2
     (cd "$build" && ctest --rerun-failed --output-on-failure)
   fi

@@ -389,9 +389,9 @@ def main():
         second = run_build(second_command, case, scratch)
         restarted = False
         if did_not_start(second) and not did_not_start(first):
-            # Wine now and then ends a program at once, before its first instruction
-            # writes anything (about once in several thousand starts); a second start
-            # tells that from the program, which never ends so.
+            # Wine now and then cannot start a program, when address-space randomization
+            # took a page it needs (about once in 5000 starts); a second start tells that
+            # from the program, which never ends with status 1 and no output.
             second = run_build(second_command, case, scratch)
             restarted = True
         return case, first, second, compare(first, second), restarted

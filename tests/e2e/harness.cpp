@@ -246,9 +246,9 @@ run_result run_once(const scratch_dir& dir, std::string_view keyboard, const run
 
 run_result run_scoredist(const scratch_dir& dir, std::string_view keyboard, const run_options& options) {
   run_result result = run_once(dir, keyboard, options);
-  // Wine now and then ends a program at once, before it writes or opens anything (about
-  // once in several thousand starts); scoredist itself never ends with status 1, so such
-  // a run is started again, once, and said so.
+  // Wine now and then cannot start a program, when address-space randomization took a
+  // page it needs (about once in 5000 starts), and ends with status 1 and nothing else;
+  // scoredist itself never ends so, and such a run is started again, once, and said so.
   if (testing_windows_build() && result.exit_status == 1 && result.screen.empty() && result.errors.empty()) {
     std::fprintf(stderr, "note: scoredist.exe ended with status 1 and no output; started again\n");
     result = run_once(dir, keyboard, options);
