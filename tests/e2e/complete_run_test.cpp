@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,14 +11,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path here = fs::path(SCOREDIST_SOURCE_DIR) / "tests" / "e2e";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot read " << path;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The lines with a line end between each two, none after the last.
 std::string join(const std::vector<std::string>& lines) {

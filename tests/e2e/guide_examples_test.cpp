@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,14 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path examples = fs::path(SCOREDIST_SOURCE_DIR) / "examples";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot read " << path;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool has(const std::string& bytes, const std::string& piece) { return bytes.find(piece) != std::string::npos; }
 

@@ -104,16 +104,18 @@ void scratch_dir::write(std::string_view name, std::string_view bytes) const {
   if (!out) ADD_FAILURE() << "cannot write " << (path / name);
 }
 
-std::string scratch_dir::read(std::string_view name) const {
-  std::ifstream in(path / name, std::ios::binary);
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
-    ADD_FAILURE() << "cannot read " << (path / name);
+    ADD_FAILURE() << "cannot read " << path;
     return {};
   }
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+std::string scratch_dir::read(std::string_view name) const { return read_file(path / name); }
 
 bool scratch_dir::exists(std::string_view name) const {
   struct stat st {};

@@ -31,6 +31,9 @@ bool testing_windows_build();
 // expects, becomes one placeholder; the fixed reason texts stay as they are.
 std::string os_text(std::string_view posix_text);
 
+// Every byte of a file; fails the test if it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
 // A fresh folder under the system's temporary folder, removed with its contents at the end.
 struct scratch_dir {
   std::filesystem::path path;
