@@ -333,26 +333,33 @@ std::int32_t bound_for_field(float bound) { return truncate_to_int32(bound).valu
 
 namespace {
 
-// Room for many rows at a time in a destination that is not written out after every
-// line, so that a walk over a million blocks reserves and commits only now and then.
-// A destination that shows every line at once still gets each row by itself.
+// The rows of the block table go to the table file and the screen through room taken
+// for many rows at a time. Each output's pending rows are handed on, and written out,
+// exactly when rows given one by one would be: after a row that brings a buffer to its
+// limit, or after every row where every line shows at once; and before one output is
+// written out, the other's rows are handed on, so that a stop there leaves both with
+// every row before it, as rows given one by one would.
 struct row_room {
   destination& to;
-  char* at = nullptr;
+  bool per_line = to.flush_each_record;
+  char* base = nullptr;  // the start of the buffer while the room is open
+  char* at = nullptr;    // where the next row goes; null while no room is held
   char* end = nullptr;
 };
 
-constexpr std::size_t rows_per_reserve = 64;
+constexpr std::size_t rows_per_room = 64;
 
-void close_room(row_room& r) {
-  if (r.at != nullptr) destination_commit(r.to, r.at);
-  r.at = r.end = nullptr;
+void hand_on(row_room& r) {
+  if (r.at == nullptr) return;
+  destination_commit(r.to, r.at);
+  r.base = r.at = r.end = nullptr;
 }
 
 [[gnu::noinline]] char* take_room(row_room& r, std::size_t most) {
-  close_room(r);
-  const std::size_t want = r.to.flush_each_record ? most : most * rows_per_reserve;
+  hand_on(r);
+  const std::size_t want = r.per_line ? most : most * rows_per_room;
   r.at = destination_reserve(r.to, want);
+  r.base = r.to.buffer.get();
   r.end = r.at + want;
   return r.at;
 }
@@ -362,10 +369,13 @@ void close_room(row_room& r) {
   return static_cast<std::size_t>(r.end - r.at) < most ? take_room(r, most) : r.at;
 }
 
-// The row went up to `end`.
-[[gnu::always_inline]] inline void row_done(row_room& r, char* end) {
+// The row went up to `end`; `other` is the other output's room.
+[[gnu::always_inline]] inline void row_done(row_room& r, row_room& other, char* end) {
   r.at = end;
-  if (r.to.flush_each_record) close_room(r);
+  if (r.per_line || static_cast<std::size_t>(end - r.base) >= destination_buffer_limit) {
+    hand_on(other);
+    hand_on(r);
+  }
 }
 
 }  // namespace
@@ -473,7 +483,8 @@ void write_block_table(run_state& st) {
   std::int32_t p2_whole = bound_for_field(st.range_low);
   row_room table{st.table};
   row_room screen{st.screen};
-  for_each_block(st.range_low, st.block_width, st.block_count, [&](std::int32_t number, float, float p2) {
+  // Inlined into the walk: as a call per block its state would go through memory.
+  const auto write_rows = [&](std::int32_t number, float, float p2) __attribute__((always_inline)) {
     const std::int32_t whole = bound_for_field(p2);
     if (whole != p2_whole) {
       put_integer3(p2_field, whole);
@@ -481,24 +492,25 @@ void write_block_table(run_state& st) {
     }
     if (next < figures.rows.size() && figures.rows[next].number == number) {
       const block_row& row = figures.rows[next++];
-      row_done(table, put_table_row(room_for_row(table, table_row_room), row));
-      row_done(screen, put_screen_row(room_for_row(screen, screen_row_room), row));
+      row_done(table, screen, put_table_row(room_for_row(table, table_row_room), row));
+      row_done(screen, table, put_screen_row(room_for_row(screen, screen_row_room), row));
     } else {
       char* t = room_for_row(table, empty_table_row.size());
       std::memcpy(t, empty_table_row.data(), empty_table_row.size());
       put_integer3(t, number);
       std::memcpy(t + 5, p1_field, 3);
       std::memcpy(t + 9, p2_field, 3);
-      row_done(table, t + empty_table_row.size());
+      row_done(table, screen, t + empty_table_row.size());
       char* s = room_for_row(screen, empty_screen_row.size());
       std::memcpy(s, empty_screen_row.data(), empty_screen_row.size());
       put_integer4(s + 10, number);
-      row_done(screen, s + empty_screen_row.size());
+      row_done(screen, table, s + empty_screen_row.size());
     }
     std::memcpy(p1_field, p2_field, 3);
-  });
-  close_room(table);
-  close_room(screen);
+  };
+  for_each_block(st.range_low, st.block_width, st.block_count, write_rows);
+  hand_on(table);
+  hand_on(screen);
 
   write_record(st.screen, hints);
   write_record(st.table, notes);
