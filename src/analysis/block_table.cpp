@@ -484,14 +484,19 @@ void write_block_table(run_state& st) {
   row_room table{st.table};
   row_room screen{st.screen};
   // Inlined into the walk: as a call per block its state would go through memory.
+  // The number of the next block with members; none is 0.
+  const auto number_after = [&figures](std::size_t at) { return at < figures.rows.size() ? figures.rows[at].number : 0; };
+  std::int32_t next_number = number_after(0);
   const auto write_rows = [&](std::int32_t number, float, float p2) __attribute__((always_inline)) {
     const std::int32_t whole = bound_for_field(p2);
-    if (whole != p2_whole) {
+    const bool p2_changed = whole != p2_whole;
+    if (p2_changed) {
       put_integer3(p2_field, whole);
       p2_whole = whole;
     }
-    if (next < figures.rows.size() && figures.rows[next].number == number) {
+    if (number == next_number) {
       const block_row& row = figures.rows[next++];
+      next_number = number_after(next);
       row_done(table, screen, put_table_row(room_for_row(table, table_row_room), row));
       row_done(screen, table, put_screen_row(room_for_row(screen, screen_row_room), row));
     } else {
@@ -506,7 +511,8 @@ void write_block_table(run_state& st) {
       put_integer4(s + 10, number);
       row_done(screen, table, s + empty_screen_row.size());
     }
-    std::memcpy(p1_field, p2_field, 3);
+    // The next block's lower bound is this one's upper bound.
+    if (p2_changed) std::memcpy(p1_field, p2_field, 3);
   };
   for_each_block(st.range_low, st.block_width, st.block_count, write_rows);
   hand_on(table);
