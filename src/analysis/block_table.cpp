@@ -349,24 +349,36 @@ struct row_room {
 
 constexpr std::size_t rows_per_room = 64;
 
-void hand_on(row_room& r) {
+[[gnu::always_inline]] inline void hand_on(row_room& r) {
   if (r.at == nullptr) return;
   destination_commit(r.to, r.at);
   r.base = r.at = r.end = nullptr;
 }
 
-[[gnu::noinline]] char* take_room(row_room& r, std::size_t most) {
-  hand_on(r);
-  const std::size_t want = r.per_line ? most : most * rows_per_room;
-  r.at = destination_reserve(r.to, want);
-  r.base = r.to.buffer.get();
-  r.end = r.at + want;
-  return r.at;
+struct room_span {
+  char* base;
+  char* at;
+  char* end;
+};
+
+// Hands on what is pending up to `pending` (if anything) and takes fresh room. The room
+// itself is not passed, so that it can live in registers.
+[[gnu::noinline]] room_span take_room(destination& to, char* pending, bool per_line, std::size_t most) {
+  if (pending != nullptr) destination_commit(to, pending);
+  const std::size_t want = per_line ? most : most * rows_per_room;
+  char* const at = destination_reserve(to, want);
+  return {to.buffer.get(), at, at + want};
 }
 
 // Where the next row of at most `most` bytes goes.
 [[gnu::always_inline]] inline char* room_for_row(row_room& r, std::size_t most) {
-  return static_cast<std::size_t>(r.end - r.at) < most ? take_room(r, most) : r.at;
+  if (static_cast<std::size_t>(r.end - r.at) < most) {
+    const room_span fresh = take_room(r.to, r.at, r.per_line, most);
+    r.base = fresh.base;
+    r.at = fresh.at;
+    r.end = fresh.end;
+  }
+  return r.at;
 }
 
 // The row went up to `end`; `other` is the other output's room.

@@ -35,8 +35,10 @@ struct star_scales {
 
 // Calls visit(number, p1, p2) for every block in order. Bounds accumulate by repeated
 // single-precision addition, and the last upper bound is widened by a factor 1.001.
+// Always inlined, so that the visit's state can stay in registers through the walk.
 template <typename Visit>
-void for_each_block(float range_low, float block_width, std::int32_t block_count, Visit&& visit) {
+[[gnu::always_inline]] inline void for_each_block(float range_low, float block_width, std::int32_t block_count,
+                                                  Visit&& visit) {
   if (block_count < 1) return;
   float p1 = range_low;
   for (std::int32_t i = 1; i < block_count; ++i) {
