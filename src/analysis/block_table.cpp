@@ -495,10 +495,10 @@ void write_block_table(run_state& st) {
   std::int32_t p2_whole = bound_for_field(st.range_low);
   row_room table{st.table};
   row_room screen{st.screen};
-  // Inlined into the walk: as a call per block its state would go through memory.
   // The number of the next block with members; none is 0.
   const auto number_after = [&figures](std::size_t at) { return at < figures.rows.size() ? figures.rows[at].number : 0; };
   std::int32_t next_number = number_after(0);
+  // Inlined into the walk: as a call per block its state would go through memory.
   const auto write_rows = [&](std::int32_t number, float, float p2) __attribute__((always_inline)) {
     const std::int32_t whole = bound_for_field(p2);
     const bool p2_changed = whole != p2_whole;
