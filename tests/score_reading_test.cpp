@@ -32,6 +32,11 @@ std::string repeated(const std::string& line, int times) {
 std::vector<file_case> file_cases() {
   return {
       {"junk_then_score", "85点\n70\n", {70.0f}, 1},
+      // Fourteen digits about the point: the digits' integer must not wrap around 32 bits
+      // (4294967301 would read as 5).
+      {"many_digits_on_both_sides_of_the_point",
+       "4294967.301\n1234567.1234567\n0000001.0000001\n9999999.0000000\n" + std::string(24, ' ') + "\n",
+       {4294967.301f, 1234567.1234567f, 1.0000001f, 9999999.0f}},
       {"plain_lines_and_longer_numbers",
        "85\n90.5\r\n007\n100.\n12345678\n0.1234567\n00000000085\n1.5e2\n85点\n64\n7 \n3,4\n",
        {85.0f, 90.5f, 7.0f, 100.0f, 12345678.0f, 0.1234567f, 85.0f, 150.0f, 64.0f, 7.0f, 3.0f},

@@ -463,7 +463,8 @@ bool read_plain_line(byte_source& src, float& slot) {
   // No end checks: the caller holds plain_line_reach bytes, and at most 7 + 1 + 8 + 2
   // of them are looked at. Eight digits on either side go the long way.
   const unsigned char* p = src.pos;
-  std::uint32_t whole = 0;
+  // Up to fourteen digits go into one integer: 64 bits, so that it cannot wrap around.
+  std::uint64_t whole = 0;
   int digits = 0;
   for (unsigned d; digits < 8 && (d = static_cast<unsigned>(p[digits]) - '0') < 10; ++digits) whole = whole * 10 + d;
   if (digits == 0 || digits == 8) return false;

@@ -7,6 +7,7 @@
 // The first input byte picks the slot count, the buffer size and how the rest reads:
 // as raw bytes, or each byte as one piece of a data file's typical lines, which gives
 // long runs of junk, blanks, CRs, commas and numbers that raw mutation rarely builds.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -84,7 +85,10 @@ outcome by_full_rules(std::string_view bytes, std::size_t slot_count) {
 void describe(const char* name, const outcome& o) {
   std::fprintf(stderr, "%s: %d scores, %d rejected%s; slots", name, o.tally.score_count, o.tally.error_count,
                o.tally.full ? ", full" : "");
-  for (const std::uint32_t bits : o.slots) {
+  // The slots a reading may have written, and one more.
+  const auto shown = std::min(o.slots.size(), static_cast<std::size_t>(std::max(o.tally.score_count, 0)) + 2);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const std::uint32_t bits = o.slots[i];
     if (bits == untouched) {
       std::fprintf(stderr, " -");
     } else {
