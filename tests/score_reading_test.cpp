@@ -1,5 +1,6 @@
 // The reading loop over whole data files, with the passes over runs of blank and
 // rejected lines, in every line scan form this processor runs.
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -107,6 +108,35 @@ TEST(ScoreReading, EveryFormReadsWholeFilesAsTheEntryRulesDo) {
 
 TEST(ScoreReading, AScoreThatEndsTheDataIsReadWhereverItsBlockEnds) {
   for (const file_case& c : scores_at_the_end_of_the_data()) expect_reading(c);
+}
+
+TEST(ScoreReading, LinesOfDecimalsOfEveryLengthReadAsTheStandardConversion) {
+  // Up to nine digits on either side of the point, so past both the quick loop's limits
+  // and what 32 bits hold; every line a score, each as the standard conversion gives it.
+  std::uint32_t seed = 2024;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::string data;
+  std::vector<float> expected;
+  for (int line = 0; line < 3000; ++line) {
+    std::string number;
+    const std::uint32_t whole = 1 + next(9);
+    for (std::uint32_t i = 0; i < whole; ++i) number += static_cast<char>('0' + next(10));
+    const std::uint32_t fraction = next(11);  // 10: no point at all
+    if (fraction != 10) {
+      number += '.';
+      for (std::uint32_t i = 0; i < fraction; ++i) number += static_cast<char>('0' + next(10));
+    }
+    float value = 0.0f;
+    const std::string text = number.back() == '.' ? number + "0" : number;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    expected.push_back(value);
+    data += number + (next(4) == 0 ? "\r\n" : "\n");
+  }
+  file_case c{"decimals", data, expected};
+  expect_reading(c);
 }
 
 TEST(ScoreReading, TheBestFormIsOneThisProcessorRuns) {
