@@ -208,75 +208,11 @@ struct block_carry {
 // What the closer look finds.
 enum class line_fate : std::uint8_t { rejected, blank, stop };
 
-// What the first one or two bytes after the first non-blank byte of a line must be for
-// the line to get past the first look; for the other bytes, it is settled there.
-struct first_byte_rule {
-  std::uint16_t second;  // the classes one of which the second byte must have
-  std::uint16_t third;   // and the third byte
-  line_fate if_met;
-  line_fate if_not;
-};
-
-// Classes of the bytes after a line's first non-blank byte.
-constexpr std::uint16_t any_byte = 0x001;
-constexpr std::uint16_t next_digit = 0x002;
-constexpr std::uint16_t next_point = 0x004;
-constexpr std::uint16_t next_asterisk = 0x008;
-constexpr std::uint16_t next_a = 0x010;  // both cases, as for the letters below
-constexpr std::uint16_t next_f = 0x020;
-constexpr std::uint16_t next_i = 0x040;
-constexpr std::uint16_t next_n = 0x080;
-constexpr std::uint16_t next_lf = 0x100;
-
-constexpr std::array<std::uint16_t, 256> next_classes = [] {
-  std::array<std::uint16_t, 256> classes{};
-  for (int c = 0; c < 256; ++c) {
-    std::uint16_t k = any_byte;
-    if (is_digit(c)) k |= next_digit;
-    if (c == '.') k |= next_point;
-    if (c == '*') k |= next_asterisk;
-    if (lower(c) == 'a') k |= next_a;
-    if (lower(c) == 'f') k |= next_f;
-    if (lower(c) == 'i') k |= next_i;
-    if (lower(c) == 'n') k |= next_n;
-    if (c == '\n') k |= next_lf;
-    classes[static_cast<std::size_t>(c)] = k;
-  }
-  return classes;
-}();
-
-// The rules of rejected_with_line, by the first byte, and blank lines that end in CR LF.
-constexpr std::array<first_byte_rule, 256> first_byte_rules = [] {
-  std::array<first_byte_rule, 256> rules{};
-  for (int c = 0; c < 256; ++c) {
-    first_byte_rule r{any_byte, any_byte, line_fate::stop, line_fate::stop};
-    if ((byte_classes[static_cast<std::size_t>(c)] & may_begin_entry) == 0 || c == '*') {
-      r = {0, 0, line_fate::stop, line_fate::rejected};
-    } else if (c == '+' || c == '-') {
-      r = {next_digit | next_point | next_i | next_n, any_byte, line_fate::stop, line_fate::rejected};
-    } else if (c == '.') {
-      r = {next_digit | next_asterisk, any_byte, line_fate::stop, line_fate::rejected};
-    } else if (lower(c) == 'i') {
-      r = {next_n, next_f, line_fate::stop, line_fate::rejected};
-    } else if (lower(c) == 'n') {
-      r = {next_a, next_n, line_fate::stop, line_fate::rejected};
-    } else if (c == '\r') {
-      r = {next_lf, any_byte, line_fate::blank, line_fate::stop};
-    }
-    rules[static_cast<std::size_t>(c)] = r;
-  }
-  return rules;
-}();
-
-// The fate of the line whose first non-blank byte (not its LF, not a digit) is at `p`.
+// The fate of the line whose first non-blank byte (not its LF, not a digit) is at `p`:
+// a blank line ending in CR LF, or what rejected_with_line says.
 line_fate fate_of_line(const unsigned char* p, const unsigned char* limit) {
-  if (limit - p < 3) {
-    if (p[0] == '\r' && limit - p > 1 && p[1] == '\n') return line_fate::blank;
-    return rejected_with_line(p, limit) ? line_fate::rejected : line_fate::stop;
-  }
-  const first_byte_rule& rule = first_byte_rules[p[0]];
-  const bool met = (next_classes[p[1]] & rule.second) != 0 && (next_classes[p[2]] & rule.third) != 0;
-  return met ? rule.if_met : rule.if_not;
+  if (p[0] == '\r' && limit - p > 1 && p[1] == '\n') return line_fate::blank;
+  return rejected_with_line(p, limit) ? line_fate::rejected : line_fate::stop;
 }
 
 struct checked_block {
