@@ -32,11 +32,8 @@ score_tally read_score_entries(byte_source& src, std::span<float> slots, line_sc
   std::int32_t slot = 0;
   bool full = false;
   for (;;) {
-    // Lines that hold a plain score alone, the most of a data file, go straight in.
-    while (slot < capacity && src.end - src.pos >= plain_line_reach &&
-           read_plain_line(src, slots[static_cast<std::size_t>(slot) + 1])) {
-      ++slot;
-    }
+    // Plain scores, the most of a data file, go straight in.
+    while (slot < capacity && read_plain_entry(src, slots[static_cast<std::size_t>(slot) + 1])) ++slot;
     ++slot;
     if (slot > capacity) {
       full = true;

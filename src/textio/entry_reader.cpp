@@ -340,20 +340,7 @@ entry_outcome after_value(byte_source& src, entry_outcome outcome) {
 namespace {
 
 entry_outcome read_one_entry(byte_source& src, float& slot, bool after_line_end, bool quick) {
-  // Most lines of a data file are a plain score and a line end: read at once, the
-  // line end taken as the rules take it. Everything else goes the long way.
-  if (quick && !after_line_end && src.pos != src.end && is_digit(*src.pos) && scan_plain_number(src, slot)) {
-    const unsigned char* const p = src.pos;
-    if (*p == '\n') {
-      src.pos = p + 1;
-      return entry_outcome::value;
-    }
-    if (*p == '\r' && p + 1 != src.end && p[1] == '\n') {
-      src.pos = p + 2;
-      return entry_outcome::value;
-    }
-    return after_value(src, entry_outcome::value);
-  }
+  if (quick && !after_line_end && read_plain_entry(src, slot)) return entry_outcome::value;
   int c = no_byte;
   // How the entry begins: the end of the data, an empty entry, a line end (blank
   // lines follow), or the first byte of a value.
@@ -459,35 +446,18 @@ entry_outcome read_entry_by_full_rules(byte_source& src, float& slot, bool after
   return read_one_entry(src, slot, after_line_end, false);
 }
 
-bool read_plain_line(byte_source& src, float& slot) {
-  // No end checks: the caller holds plain_line_reach bytes, and at most 7 + 1 + 8 + 2
-  // of them are looked at. Eight digits on either side go the long way.
-  const unsigned char* p = src.pos;
-  // Up to fourteen digits go into one integer: 64 bits, so that it cannot wrap around.
-  std::uint64_t whole = 0;
-  int digits = 0;
-  for (unsigned d; digits < 8 && (d = static_cast<unsigned>(p[digits]) - '0') < 10; ++digits) whole = whole * 10 + d;
-  if (digits == 0 || digits == 8) return false;
-  p += digits;
-  int after_point = 0;
-  if (*p == '.') {
-    ++p;
-    for (unsigned d; after_point < 8 && (d = static_cast<unsigned>(p[after_point]) - '0') < 10; ++after_point) {
-      whole = whole * 10 + d;
-    }
-    if (after_point == 8) return false;
-    p += after_point;
-  }
-  if (whole > 9999999) return false;
+bool read_plain_entry(byte_source& src, float& slot) {
+  // Most lines of a data file are a plain score and a line end: read at once, the
+  // line end taken as the rules take it.
+  if (src.pos == src.end || !is_digit(*src.pos) || !scan_plain_number(src, slot)) return false;
+  const unsigned char* const p = src.pos;
   if (*p == '\n') {
     src.pos = p + 1;
-  } else if (*p == '\r' && p[1] == '\n') {
+  } else if (*p == '\r' && p + 1 != src.end && p[1] == '\n') {
     src.pos = p + 2;
   } else {
-    return false;
+    after_value(src, entry_outcome::value);
   }
-  const auto m = static_cast<float>(static_cast<std::int32_t>(whole));
-  slot = after_point > 0 ? m / decimal_value::exact_powers[after_point] : m;
   return true;
 }
 

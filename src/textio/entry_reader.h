@@ -1,7 +1,6 @@
 // Reads one entry of the data file: a number, an empty entry, a rejected one, or the end.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "textio/byte_source.h"
@@ -35,13 +34,10 @@ rejected_lines skip_rejected_lines(byte_source& src, line_scan_form form);
 // these rules give.
 entry_outcome read_entry_by_full_rules(byte_source& src, float& slot, bool after_line_end = false);
 
-// The bytes read_plain_line may look at from src.pos on.
-constexpr std::ptrdiff_t plain_line_reach = 24;
-
-// At the start of an entry with at least plain_line_reach bytes held from src.pos: a
-// line that is only a plain score (up to seven digits, a point and up to seven more)
-// and its line end is read at once, as read_entry reads it, and true comes back;
+// At the start of an entry (not after blank lines passed over): a plain score, up to
+// seven digits after any leading zeros with at most ten after the point, is read at
+// once with the rest of its entry, as read_entry reads it, and true comes back;
 // otherwise nothing is taken and false comes back.
-bool read_plain_line(byte_source& src, float& slot);
+bool read_plain_entry(byte_source& src, float& slot);
 
 }  // namespace scoredist
