@@ -1,8 +1,10 @@
 // The reading loop over whole data files, with the passes over runs of blank and
 // rejected lines, in every line scan form this processor runs.
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -139,9 +141,15 @@ TEST(ScoreReading, LinesOfDecimalsOfEveryLengthReadAsTheStandardConversion) {
   expect_reading(c);
 }
 
-TEST(ScoreReading, TheBestFormIsOneThisProcessorRuns) {
-  EXPECT_TRUE(can_run(best_line_scan_form()));
-  EXPECT_TRUE(can_run(line_scan_form::plain));
+TEST(ScoreReading, TheBestFormIsTheFastestThisProcessorRuns) {
+  const line_scan_form fastest_first[] = {line_scan_form::avx2, line_scan_form::sse2, line_scan_form::plain};
+  const auto* fastest = std::find_if(std::begin(fastest_first), std::end(fastest_first), can_run);
+  ASSERT_NE(fastest, std::end(fastest_first));
+  EXPECT_EQ(best_line_scan_form(), *fastest);
+  EXPECT_TRUE(can_run(line_scan_form::plain));  // any processor
+#if defined(__x86_64__) || defined(_M_X64)
+  EXPECT_TRUE(can_run(line_scan_form::sse2));  // any x86-64 processor
+#endif
 }
 
 }  // namespace

@@ -12,12 +12,12 @@
 namespace scoredist {
 namespace {
 constexpr std::int32_t bar_width = 60;
-}
 
-std::optional<std::int32_t> whole_number_score(float x) {
-  const float shifted = x + 0.505f;
-  return truncate_to_int32(shifted);
-}
+// A score moved so that truncating it gives its whole-number score.
+float shifted_for_whole_number(float x) { return x + 0.505f; }
+}  // namespace
+
+std::optional<std::int32_t> whole_number_score(float x) { return truncate_to_int32(shifted_for_whole_number(x)); }
 
 namespace {
 
@@ -48,11 +48,11 @@ score_chart compute_score_chart(std::span<const float> scores, float score_max) 
   const std::int32_t counted_top = std::clamp(chart.top_score, -1, counted_top_limit);
   std::vector<std::int32_t> counts(static_cast<std::size_t>(counted_top) + 1, 0);
   std::vector<std::int32_t> higher;
-  // A score whose shifted value truncates into the table is counted at once; the
-  // shift is whole_number_score's own, and everything else takes the long way.
+  // A score whose shifted value truncates into the table is counted at once, as
+  // whole_number_score would count it; everything else takes the long way.
   const float beyond_table = counted_top >= 0 ? static_cast<float>(counted_top) + 1.0f : -1.0f;  // exact
   for (const float x : scores) {
-    const float shifted = x + 0.505f;
+    const float shifted = shifted_for_whole_number(x);
     if (shifted > -1.0f && shifted < beyond_table) {
       ++counts[static_cast<std::size_t>(static_cast<std::int32_t>(shifted))];
       continue;
