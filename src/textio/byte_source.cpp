@@ -62,6 +62,8 @@ void skip_line(byte_source& src) {
 const unsigned char* held_lines_end(byte_source& src) {
   if (src.lines_end == nullptr) {
     const auto size = static_cast<std::size_t>(src.end - src.pos);
+    // A line longer than the buffer is searched whole: the C library's memrchr, where
+    // there is one, does that many times faster than a loop.
 #if defined(__GLIBC__)
     const void* lf = memrchr(src.pos, '\n', size);
     src.lines_end = (lf != nullptr) ? static_cast<const unsigned char*>(lf) + 1 : src.pos;
