@@ -23,12 +23,15 @@ namespace {
   planned_stop();
 }
 
+// A file of billions of junk lines must not wrap the count of rejected entries around.
+constexpr std::uint64_t largest_count = std::numeric_limits<std::int32_t>::max();
+
 }  // namespace
 
 score_tally read_score_entries(byte_source& src, std::span<float> slots, line_scan_form form) {
   const auto capacity = static_cast<std::int32_t>(slots.size() - 1);
-  constexpr std::int64_t largest_count = std::numeric_limits<std::int32_t>::max();
-  std::int64_t errors = 0;
+  std::uint64_t errors = 0;
+  const auto count_rejected = [&errors](std::uint64_t n) { errors = std::min(errors + std::min(n, largest_count), largest_count); };
   std::int32_t slot = 0;
   bool full = false;
   for (;;) {
@@ -40,23 +43,20 @@ score_tally read_score_entries(byte_source& src, std::span<float> slots, line_sc
       break;
     }
     // Runs of blank and rejected lines go by many at a time; rejected lines use no slot.
-    // A line that opens with a digit is most likely a score, read at once without them.
     bool after_line_end = false;
-    if (at_line_start(src) && !(src.pos != src.end && *src.pos >= '0' && *src.pos <= '9')) {
+    if (at_line_start(src)) {
       const rejected_lines run = skip_rejected_lines(src, form);
-      errors += static_cast<std::int64_t>(std::min<std::uint64_t>(run.count, largest_count));
+      count_rejected(run.count);
       after_line_end = run.after_line_end;
     }
     const entry_outcome outcome = read_entry(src, slots[static_cast<std::size_t>(slot)], after_line_end);
     if (outcome == entry_outcome::end_of_data) break;
     if (outcome == entry_outcome::rejected) {
       --slot;
-      ++errors;
+      count_rejected(1);
     }
-    // A file of billions of junk lines must not wrap the count around.
-    errors = std::min(errors, largest_count);
   }
-  return {slot - 1, static_cast<std::int32_t>(std::min(errors, largest_count)), full};
+  return {slot - 1, static_cast<std::int32_t>(errors), full};
 }
 
 void read_scores(run_state& st) {
