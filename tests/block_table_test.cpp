@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+#include "support/os_fixture.h"
 #include "textio/destination.h"
+#include "textio/stops.h"
 #include "test_lines.h"
 
 namespace scoredist {
@@ -303,6 +306,45 @@ TEST(BlockRows, EmptyBlocksAndStarlessRowsEndAfterTheHeadCount) {
     EXPECT_EQ(w.table_row(r.block), r.table);
     EXPECT_EQ(w.screen_row(r.block), r.screen);
   }
+}
+
+TEST(BlockRows, AStopWritingTheTableLeavesTheScreenWithEveryRowBeforeIt) {
+  // 6000 empty blocks, whose rows all have one length. The table file is a pipe
+  // without a reader, so the table's first write, due with the row that brings its
+  // buffer to destination_buffer_limit, stops the run; by then the screen holds every
+  // row before that one, as it would with rows given one by one.
+  constexpr std::int32_t blocks = 6000;
+  // The table's lines before the first row, and a row's length, from a table small
+  // enough to stay in memory.
+  const written_table small = write_table({}, {}, 0.0f, 1.0f, 3);
+  std::size_t before_rows = 0;
+  for (std::size_t i = 0; &small.table.at(i) != &small.table_row(1); ++i) before_rows += small.table.at(i).size() + 1;
+  const std::size_t row_bytes = small.table_row(1).size() + 1;
+  // The row whose end reaches the limit, counted from 1.
+  const std::size_t row_reaching_limit = (destination_buffer_limit - before_rows + row_bytes - 1) / row_bytes;
+
+  const test_os::pipe_ends pipe = test_os::make_pipe();
+  ASSERT_EQ(platform::close_file(pipe.read_end), 0);
+  auto st = std::make_unique<run_state>();
+  st->score_count = 0;
+  st->range_low = 0.0f;
+  st->block_width = 1.0f;
+  st->block_count = blocks;
+  st->table = make_table(pipe.write_end, "t.tbl.txt", false);
+  st->screen = make_memory_destination();
+  bool stopped = false;
+  try {
+    write_block_table(*st);
+  } catch (const run_stop& stop) {
+    stopped = true;
+    EXPECT_EQ(stop.exit_status, 2);
+  }
+  (void)platform::close_file(pipe.write_end);
+  ASSERT_TRUE(stopped);
+  const std::vector<std::string> screen = split_lines(std::string(destination_pending(st->screen)));
+  std::size_t screen_rows = 0;
+  for (const std::string& line : screen) screen_rows += line.ends_with("]     0.0     0") ? 1u : 0u;
+  EXPECT_EQ(screen_rows, row_reaching_limit - 1);
 }
 
 TEST(BlockFigures, MeansSpreadAndDeviationFiguresOfTheMembers) {
