@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include "textio/number_render.h"
 #include "textio/numeric.h"
+#include "textio/portable.h"
 #include "textio/record_writer.h"
 
 namespace scoredist {
@@ -41,7 +41,7 @@ struct member_cursor {
   }
   const auto first = values.begin();
   const bool continues =
-      cursor.known && std::bit_cast<std::uint32_t>(p1) == std::bit_cast<std::uint32_t>(cursor.known_bound);
+      cursor.known && bit_cast<std::uint32_t>(p1) == bit_cast<std::uint32_t>(cursor.known_bound);
   const std::size_t low =
       continues ? cursor.known_low : static_cast<std::size_t>(std::lower_bound(first, values.end(), p1) - first);
   // Gallop: widen [low, low + step) until it holds the first value not below p2.
@@ -68,7 +68,7 @@ struct member_cursor {
   // Most blocks of a table of many go on from the block before and hold nothing: the
   // first value not below the last bound is not below this block's upper bound either.
   const std::size_t low = cursor.known_low;
-  if (cursor.known && p1 < p2 && std::bit_cast<std::uint32_t>(p1) == std::bit_cast<std::uint32_t>(cursor.known_bound) &&
+  if (cursor.known && p1 < p2 && bit_cast<std::uint32_t>(p1) == bit_cast<std::uint32_t>(cursor.known_bound) &&
       (low == cursor.values.size() || !(cursor.values[low] < p2))) {
     cursor.known_bound = p2;
     return {low, low};

@@ -2,8 +2,9 @@
 
 #include <array>
 #include <algorithm>
-#include <bit>
 #include <memory>
+
+#include "textio/portable.h"
 
 namespace scoredist {
 namespace {
@@ -11,12 +12,12 @@ namespace {
 // A key whose unsigned order is the order of the floats: negatives reversed below the
 // positives.
 std::uint32_t sort_key(float x) {
-  const auto bits = std::bit_cast<std::uint32_t>(x);
+  const auto bits = bit_cast<std::uint32_t>(x);
   return (bits >> 31) != 0 ? ~bits : bits | 0x80000000u;
 }
 
 float from_key(std::uint32_t key) {
-  return std::bit_cast<float>((key >> 31) != 0 ? key & 0x7fffffffu : ~key);
+  return bit_cast<float>((key >> 31) != 0 ? key & 0x7fffffffu : ~key);
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ score_order sort_scores(std::span<const float> scores) {
   }
   // The passes move the words back and forth between the two buffers; the second is
   // written before it is read in every pass that runs.
-  auto aside = std::make_unique_for_overwrite<std::uint64_t[]>(n);
+  auto aside = make_unique_for_overwrite<std::uint64_t[]>(n);
   std::uint64_t* from = items.data();
   std::uint64_t* to = aside.get();
   int shift = 32;
@@ -61,7 +62,7 @@ score_order sort_scores(std::span<const float> scores) {
     }
     if (trivial) continue;
     const std::uint64_t mask = (std::uint64_t{1} << digit_bits[pass]) - 1;
-    for (std::size_t i = 0; i < n; ++i) to[start[(from[i] >> shift) & mask]++] = from[i];
+    for (std::size_t i = 0; i < n; ++i) to[start[static_cast<std::size_t>((from[i] >> shift) & mask)]++] = from[i];
     std::swap(from, to);
   }
 

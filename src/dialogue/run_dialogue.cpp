@@ -13,6 +13,7 @@
 #include "reading/score_reading.h"
 #include "run/keyboard.h"
 #include "run/run_state.h"
+#include "textio/portable.h"
 #include "textio/record_writer.h"
 #include "textio/stops.h"
 
@@ -127,7 +128,7 @@ int finish_stopped_run(run_state& st, const run_io& io, run_stop stop) {
 int run_dialogue(const run_io& io) {
   platform::begin_run();
   // Default-initialized: what must start at zero says so in run_state itself.
-  auto st = std::make_unique_for_overwrite<run_state>();
+  auto st = make_unique_for_overwrite<run_state>();
   st->keyboard = make_line_reader(io.keyboard);
   st->screen = make_screen(io.screen);
   int status = 0;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "textio/portable.h"
+
 namespace scoredist {
 
 byte_source make_memory_source(std::string_view bytes) {
@@ -21,7 +23,7 @@ byte_source make_file_source(platform::file_handle file, std::size_t capacity) {
   // at a third of its speed, and malloc places large blocks 16 bytes past a page start.
   constexpr std::size_t alignment = 64;
   // Not cleared: every byte is written by a read before it is looked at.
-  src.storage = std::make_unique_for_overwrite<unsigned char[]>(src.capacity + alignment - 1);
+  src.storage = make_unique_for_overwrite<unsigned char[]>(src.capacity + alignment - 1);
   const auto address = reinterpret_cast<std::uintptr_t>(src.storage.get());
   src.buffer = src.storage.get() + (alignment - address % alignment) % alignment;
   src.pos = src.end = src.held = src.buffer;

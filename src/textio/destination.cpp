@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "textio/portable.h"
 #include "textio/stops.h"
 
 namespace scoredist {
@@ -33,7 +34,7 @@ char* destination_grow(destination& to, std::size_t room) {
   if (to.read_only) fatal_stop("得点分布ファイルの1行目を書くところ", to.label, "Cannot write to file opened for READ");
   if (to.capacity - to.used < room) {
     const std::size_t capacity = std::max(to.used + room, 2 * destination_buffer_limit);
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    auto grown = make_unique_for_overwrite<char[]>(capacity);
     if (to.used != 0) std::memcpy(grown.get(), to.buffer.get(), to.used);
     to.buffer = std::move(grown);
     to.capacity = capacity;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "textio/decimal_conversion.h"
+
 namespace scoredist {
 namespace {
 
@@ -92,7 +94,7 @@ struct decimal_value {
     *end++ = 'e';
     end = std::to_chars(end, text + sizeof text, total).ptr;
     float v = 0.0f;
-    const auto [stop, ec] = std::from_chars(text, end, v);
+    const auto [stop, ec] = nearest_float(text, end, v);
     (void)stop;
     if (ec == std::errc::result_out_of_range) {
       // Out of range either way: the position of the leading digit tells which.

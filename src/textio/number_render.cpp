@@ -1,10 +1,11 @@
 #include "textio/number_render.h"
 
-#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "textio/portable.h"
 
 namespace scoredist {
 namespace {
@@ -103,7 +104,7 @@ char* put_integer(char* out, std::int32_t value, int width) {
 char* put_fixed(char* out, float value, int width, int decimals) {
   assert(width >= 1 && width <= 9);
   assert(decimals >= 0 && decimals <= 3);
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto bits = bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const std::uint32_t magnitude_bits = bits & 0x7fffffffu;
 
@@ -114,7 +115,7 @@ char* put_fixed(char* out, float value, int width, int decimals) {
   }
   char* const end = out + width;
   // 1e9 and above cannot fit in 9 bytes, and below it the integer arithmetic is exact.
-  if (std::bit_cast<float>(magnitude_bits) >= 1e9f || width < decimals + 1) return put_stars(out, width);
+  if (bit_cast<float>(magnitude_bits) >= 1e9f || width < decimals + 1) return put_stars(out, width);
 
   if (magnitude_bits == 0 && width >= decimals + 2 + (negative ? 1 : 0)) {
     // Zero, the figure of every empty block, needs no digits worked out.

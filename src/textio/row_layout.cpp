@@ -1,11 +1,11 @@
 #include "textio/row_layout.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstring>
 
 #include "textio/number_render.h"
+#include "textio/portable.h"
 #include "textio/record_writer.h"
 
 namespace scoredist {
@@ -33,12 +33,12 @@ char* render_row_at(char* out, row_layout& layout, std::span<const record_value>
       bytes[slot.offset] = static_cast<char>(key);
     } else if (slot.kind == item_kind::integer_field) {
       assert(v[i].type == record_value::kind::integer);
-      key = std::bit_cast<std::uint32_t>(v[i].integer);
+      key = bit_cast<std::uint32_t>(v[i].integer);
       if (key == last[i]) continue;
       put_integer(bytes + slot.offset, v[i].integer, slot.width);
     } else {
       assert(v[i].type == record_value::kind::real);
-      key = std::bit_cast<std::uint32_t>(v[i].real);
+      key = bit_cast<std::uint32_t>(v[i].real);
       if (key == last[i]) continue;
       put_fixed(bytes + slot.offset, v[i].real, slot.width, slot.decimals);
     }

@@ -1,0 +1,48 @@
+// What the browser's platform adds to the seam: the run's folder lives in memory, the
+// keyboard is a byte buffer, and the screen and standard error are byte buffers. The
+// page lays out the folder and the keyboard before a run and reads everything after it.
+// Only the browser build has an implementation (platform_web.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace scoredist::platform {
+
+// All files of the folder together may hold this many bytes; a write past it fails as
+// on a full disk.
+constexpr std::uint64_t web_folder_limit = 256u * 1024 * 1024;
+
+// Empties the folder, the keyboard, the screen and standard error, and closes every
+// file; sets the limit of the folder's bytes.
+void web_reset(std::uint64_t limit = web_folder_limit);
+
+// Puts a file into the folder under `name` (folders on the way are made), or a folder
+// alone; 0, or the error that a name which cannot be laid out so gives.
+os_error web_add_file(std::string_view name, std::string_view bytes);
+os_error web_add_folder(std::string_view name);
+
+// What standard input gives, after which it is at its end.
+void web_set_keyboard(std::string_view bytes);
+
+// What the run wrote to standard output and standard error.
+const std::string& web_screen();
+const std::string& web_errors();
+
+struct web_file {
+  std::string name;  // from the folder's top, folders joined by "/"
+  std::string bytes;
+};
+
+// Every file of the folder and its subfolders, by name.
+std::vector<web_file> web_files();
+
+// Whether a write has failed since web_reset for lack of room.
+bool web_folder_was_full();
+
+}  // namespace scoredist::platform
