@@ -13,6 +13,17 @@ line ends of every kind, input that ends early) and faults with the file names.
                   --second build-windows/scoredist.exe --second-launcher /usr/lib/wine/wine64 \\
                   [--cases 300] [--seed 1] [--jobs 2] [--keep DIR]
 
+For the browser edition, whose folder holds no links, the same generator in two steps
+around the page's runs (tests/web/differential.mjs):
+
+  differential.py --write-web-cases DIR [--cases 300] [--seed 1]
+  differential.py --first build/scoredist --compare-web-results DIR [--jobs 2]
+
+The first writes the cases that need no link into DIR (case-NNNN/case.json with the
+files and the keyboard in hexadecimal) until it has --cases of them; the page's runs add
+case-NNNN/web.json; the second runs the first build on each case and compares its files
+(not its folders, which the page does not list) with the page's.
+
 Exit status 0 when every case agrees; otherwise the differing cases are described on
 standard error and copied to DIR (default: a folder under the system's temporary folder)
 so that they can be run again by hand.
@@ -20,6 +31,7 @@ so that they can be run again by hand.
 
 import argparse
 import concurrent.futures
+import json
 import os
 import random
 import shutil
@@ -363,11 +375,89 @@ def keep_case(case, keep, first, second):
     return folder
 
 
+# ---------------------------------------------------------------------------
+# The browser edition: cases written out, the page's results read back.
+
+
+def needs_links(case):
+    return bool(case["links"] or case["symlinks"])
+
+
+def write_web_cases(folder, seed, wanted):
+    os.makedirs(folder, exist_ok=True)
+    index = 0
+    written = 0
+    skipped = 0
+    while written < wanted:
+        case = make_case(seed, index)
+        index += 1
+        if needs_links(case):
+            skipped += 1
+            continue
+        out = os.path.join(folder, f"case-{case['index']:04d}")
+        os.makedirs(out, exist_ok=True)
+        with open(os.path.join(out, "case.json"), "w", encoding="utf-8") as f:
+            json.dump({"index": case["index"], "what": case["what"], "keyboard": case["keyboard"].hex(),
+                       "files": {name: (None if contents is None else contents.hex())
+                                 for name, contents in case["files"].items()}}, f, ensure_ascii=False)
+        written += 1
+    print(f"{written} cases written to {folder} (seed {seed}); {skipped} left out for their links")
+
+
+def compare_web_results(folder, first_command, seed, jobs):
+    names = sorted(d for d in os.listdir(folder) if d.startswith("case-"))
+    scratch = tempfile.mkdtemp(prefix="scoredist-differential-")
+
+    def one(name):
+        with open(os.path.join(folder, name, "case.json"), encoding="utf-8") as f:
+            written = json.load(f)
+        case = make_case(seed, written["index"])
+        first = run_build(first_command, case, scratch)
+        first["files"] = {n: c for n, c in first["files"].items() if c is not None}
+        with open(os.path.join(folder, name, "web.json"), encoding="utf-8") as f:
+            web = json.load(f)
+        raw_errors = bytes.fromhex(web["errors"])
+        second = {
+            "status": web["status"],
+            "screen": bytes.fromhex(web["screen"]),
+            "errors": with_os_texts_replaced(raw_errors),
+            "raw errors": raw_errors,
+            "files": {n: bytes.fromhex(c) for n, c in web["files"].items()},
+        }
+        return case, first, second, compare(first, second)
+
+    started = time.monotonic()
+    differing = 0
+    kinds = {}
+    statuses = {}
+    os_texts = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for case, first, second, problems in pool.map(one, names):
+            kinds[case["what"]] = kinds.get(case["what"], 0) + 1
+            statuses[first["status"]] = statuses.get(first["status"], 0) + 1
+            if second["errors"] != second["raw errors"]:
+                os_texts += 1
+            if problems:
+                differing += 1
+                print(f"case {case['index']} ({case['what']}) differs; its inputs are in {folder}", file=sys.stderr)
+                print("\n".join(problems), file=sys.stderr)
+    seconds = time.monotonic() - started
+    print(f"{len(names)} cases (seed {seed}) against the page in {seconds:.1f} s: {len(names) - differing} equal, "
+          f"{differing} differing")
+    print("  cases: " + ", ".join(f"{what} {n}" for what, n in sorted(kinds.items())))
+    print(f"  cases whose reason is the system's own text, compared as such: {os_texts}")
+    print("  exit statuses: " + ", ".join(f"{status}: {n}" for status, n in sorted(statuses.items())))
+    shutil.rmtree(scratch, ignore_errors=True)
+    return 1 if differing or not names else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--first", required=True)
+    parser.add_argument("--first")
     parser.add_argument("--first-launcher", default="")
-    parser.add_argument("--second", required=True)
+    parser.add_argument("--write-web-cases", metavar="DIR")
+    parser.add_argument("--compare-web-results", metavar="DIR")
+    parser.add_argument("--second")
     parser.add_argument("--second-launcher", default="")
     parser.add_argument("--cases", type=int, default=300)
     parser.add_argument("--seed", default="1")
@@ -377,6 +467,17 @@ def main():
 
     def command(binary, launcher):
         return ([launcher] if launcher else []) + [os.path.abspath(binary)]
+
+    if args.write_web_cases:
+        write_web_cases(args.write_web_cases, args.seed, args.cases)
+        return 0
+    if not args.first:
+        parser.error("--first is needed")
+    if args.compare_web_results:
+        return compare_web_results(args.compare_web_results, command(args.first, args.first_launcher), args.seed,
+                                   args.jobs)
+    if not args.second:
+        parser.error("--second is needed")
 
     first_command = command(args.first, args.first_launcher)
     second_command = command(args.second, args.second_launcher)

@@ -1,0 +1,35 @@
+// Runs the differential's cases (tests/differential/differential.py --write-web-cases)
+// through window.scoredist.run in headless Chromium and writes each case's result beside
+// it (web.json), for differential.py --compare-web-results to hold against the Linux build.
+//   node differential.mjs CASES_DIR
+import {readdirSync, readFileSync, writeFileSync} from 'node:fs';
+import path from 'node:path';
+import {launch, serve, site} from './browser.mjs';
+
+const folder = process.argv[2];
+const names = readdirSync(folder).filter((n) => n.startsWith('case-')).sort();
+const server = await serve(site);
+const browser = await launch();
+const page = await browser.newPage();
+page.on('pageerror', (error) => console.error('page error:', error.message));
+await page.goto(server.url);
+await page.evaluate(() => window.scoredist.ready());
+const started = performance.now();
+for (const name of names) {
+  const input = readFileSync(path.join(folder, name, 'case.json'), 'utf8');
+  const result = await page.evaluate(async (text) => {
+    const c = JSON.parse(text);
+    const bytes = (hex) => new Uint8Array(hex.match(/../g)?.map((h) => parseInt(h, 16)) ?? []);
+    const hex = (b) => Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
+    const files = {};
+    for (const [n, h] of Object.entries(c.files)) files[n] = h === null ? null : bytes(h);
+    const r = await window.scoredist.run(files, bytes(c.keyboard));
+    const out = {};
+    for (const [n, b] of Object.entries(r.files)) out[n] = hex(b);
+    return {status: r.status, screen: hex(r.screen), errors: hex(r.errors), files: out};
+  }, input);
+  writeFileSync(path.join(folder, name, 'web.json'), JSON.stringify(result));
+}
+console.log(`${names.length} cases run in the page in ${((performance.now() - started) / 1000).toFixed(1)} s`);
+await browser.close();
+await server.close();

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the browser edition of scoredist with Emscripten: build-web/site/ (the page, which
+# works from any static server and opened straight from its folder) and
+# build-web/scoredist-web.zip.
+#   --test   also runs the web edition's checks: the entry reader's readings against the
+#            native build, and the page in headless Chromium (tests/web/)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build-web"
+
+run_tests=0
+for arg in "$@"; do
+  case $arg in
+    --test) run_tests=1 ;;
+    *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+  esac
+done
+
+need=()
+command -v em++ >/dev/null || need+=(emscripten)
+command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
+command -v zip >/dev/null || need+=(zip)
+command -v python3 >/dev/null || need+=(python3)
+command -v node >/dev/null || need+=(nodejs)
+if [ $run_tests = 1 ]; then
+  command -v npm >/dev/null || need+=(npm)
+  command -v chromium >/dev/null || need+=(chromium)
+  [ -d /usr/share/fonts/opentype/noto ] || need+=(fonts-noto-cjk)
+fi
+if [ ${#need[@]} -gt 0 ]; then
+  echo "installing: ${need[*]}" >&2
+  sudo_cmd=()
+  [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >&2
+fi
+
+# Debian's Emscripten finds its own JavaScript modules there when node comes from
+# another package.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S "$top" -B "$build/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build/wasm" --target scoredist_web scoredist_entry_readings
+
+site="$build/site"
+rm -rf "$site"
+mkdir -p "$site"
+cp "$top/web/index.html" "$top/web/style.css" "$top/web/run.js" "$top/web/grid.js" "$top/web/page.js" "$site/"
+python3 "$top/web/make_cell_widths.py" "$site/cell_widths.js"
+# The worker's whole source as one text in a script of its own: the page starts the
+# worker from it as a Blob, which also works where the page was opened from a folder.
+node -e '
+  const fs = require("fs");
+  const [program, worker, out] = process.argv.slice(1);
+  const source = fs.readFileSync(program, "utf8") + "\n" + fs.readFileSync(worker, "utf8");
+  fs.writeFileSync(out, "// The program (WebAssembly inside) and its worker, made by tools/build-web.sh.\n" +
+    "globalThis.scoredist_worker_source = " + JSON.stringify(source) + ";\n");
+' "$build/wasm/scoredist_web.js" "$top/web/worker.js" "$site/scoredist-worker.js"
+
+# The zip: the page's folder, opened by double-clicking index.html. Same commit, same zip.
+name=scoredist-web
+stage="$build/package"
+rm -rf "$stage" "$build/$name.zip"
+mkdir -p "$stage/$name"
+cp -r "$site/." "$stage/$name/"
+epoch=$(git -C "$top" log -1 --format=%ct 2>/dev/null || date +%s)
+find "$stage/$name" -exec touch -h -d "@$epoch" {} +
+(cd "$stage" && find "$name" | LC_ALL=C sort | TZ=UTC zip -X -q "$build/$name.zip" -@)
+echo "$site"
+echo "$build/$name.zip"
+
+[ $run_tests = 1 ] || exit 0
+"$top/tools/test-web.sh"

@@ -1,0 +1,193 @@
+// The console's screen as a grid of character cells. Each character takes one or two
+// cells by its East Asian width (cell_widths.js; the ambiguous ones two, as a Japanese
+// console shows them), whatever widths the fonts on the machine give their glyphs, so
+// that columns line up as on the console. Only the rows in view are in the document, so
+// that a screen of a million rows scrolls as lightly as one of forty.
+'use strict';
+
+const cell_width_table = (() => {
+  const starts = [];
+  const widths = [];
+  for (let i = 0; i < cell_width_changes.length; i += 2) {
+    starts.push(parseInt(cell_width_changes[i], 16));
+    widths.push(Number(cell_width_changes[i + 1]));
+  }
+  return {starts, widths};
+})();
+
+function cells_of(code_point) {
+  if (code_point < 0x80) return code_point >= 0x20 && code_point < 0x7f ? 1 : 0;
+  const {starts, widths} = cell_width_table;
+  let low = 0;
+  let high = starts.length - 1;
+  if (code_point < starts[0]) return 1;
+  while (low < high) {
+    const mid = (low + high + 1) >> 1;
+    if (starts[mid] <= code_point) low = mid; else high = mid - 1;
+  }
+  return widths[low];
+}
+
+// The cells a text takes.
+function cells_of_text(text) {
+  let cells = 0;
+  for (const ch of text) cells += ch === '\t' ? 8 - (cells % 8) : cells_of(ch.codePointAt(0));
+  return cells;
+}
+
+class cell_grid {
+  // `scroller` is an element that scrolls; the grid fills it.
+  constructor(scroller) {
+    this.scroller = scroller;
+    this.sizer = document.createElement('div');
+    this.sizer.className = 'grid-sizer';
+    this.rows = document.createElement('div');
+    this.rows.className = 'grid-rows';
+    this.rows.setAttribute('role', 'log');
+    this.sizer.append(this.rows);
+    scroller.append(this.sizer);
+    this.decoder = new TextDecoder('utf-8');
+    this.lines = [''];  // the last one is the line still open (a prompt, or empty)
+    this.follow = true;  // keep the last row in view while the run writes
+    this.pending = false;
+    this.measure();
+    scroller.addEventListener('scroll', () => {
+      const bottom = this.scroller.scrollHeight - this.scroller.clientHeight - this.scroller.scrollTop;
+      this.follow = bottom < this.line_height * 1.5;
+      this.schedule();
+    });
+    new ResizeObserver(() => { this.measure(); this.schedule(); }).observe(scroller);
+  }
+
+  // The cell's width from the fonts this machine has: the wider of an ASCII glyph and
+  // half a full-width one.
+  measure() {
+    const probe = document.createElement('span');
+    probe.className = 'grid-probe';
+    probe.textContent = 'M'.repeat(64);
+    const wide = document.createElement('span');
+    wide.className = 'grid-probe';
+    wide.textContent = '漢'.repeat(32);
+    this.rows.append(probe, wide);
+    const ascii = probe.getBoundingClientRect().width / 64;
+    const full = wide.getBoundingClientRect().width / 32;
+    const height = Math.max(probe.getBoundingClientRect().height, wide.getBoundingClientRect().height);
+    probe.remove();
+    wide.remove();
+    const cell = Math.max(ascii, full / 2);
+    this.cell = cell;
+    this.line_height = Math.ceil(height * 1.15);
+    const style = this.scroller.style;
+    style.setProperty('--cell', `${cell}px`);
+    style.setProperty('--ascii-spacing', `${cell - ascii}px`);
+    style.setProperty('--line', `${this.line_height}px`);
+  }
+
+  clear() {
+    this.decoder = new TextDecoder('utf-8');
+    this.lines = [''];
+    this.follow = true;
+    this.schedule();
+  }
+
+  // Bytes the program wrote to the screen.
+  write(bytes) { this.add_text(this.decoder.decode(bytes, {stream: true})); }
+
+  // What the user typed and Return, shown after the prompt as a terminal echoes it.
+  echo(text) { this.add_text(`${text}\n`); }
+
+  add_text(text) {
+    if (!text) return;
+    const parts = text.split('\n');
+    this.lines[this.lines.length - 1] += parts[0];
+    for (let i = 1; i < parts.length; ++i) this.lines.push(parts[i]);
+    this.schedule();
+  }
+
+  // Where the cursor stands: the open line's row and its cell.
+  cursor() {
+    const row = this.lines.length - 1;
+    return {row, cell: cells_of_text(this.lines[row]), top: row * this.line_height};
+  }
+
+  // The screen as text, a row a line, as on the console.
+  text() { return this.lines.join('\n'); }
+
+  schedule() {
+    if (this.pending) return;
+    this.pending = true;
+    requestAnimationFrame(() => {
+      this.pending = false;
+      this.render();
+    });
+  }
+
+  render() {
+    const total = this.lines.length;
+    this.sizer.style.height = `${(total + 1) * this.line_height}px`;
+    if (this.follow) this.scroller.scrollTop = this.scroller.scrollHeight;
+    const view = this.scroller.clientHeight;
+    const first = Math.max(0, Math.floor(this.scroller.scrollTop / this.line_height) - 20);
+    const last = Math.min(total, first + Math.ceil(view / this.line_height) + 40);
+    this.rows.style.top = `${first * this.line_height}px`;
+    const wanted = [];
+    for (let i = first; i < last; ++i) wanted.push(i);
+    const have = new Map();
+    for (const row of [...this.rows.children]) have.set(Number(row.dataset.row), row);
+    const fresh = document.createDocumentFragment();
+    for (const i of wanted) {
+      const old = have.get(i);
+      if (old && old.dataset.text === this.lines[i]) {
+        fresh.append(old);
+      } else {
+        fresh.append(this.render_line(i));
+      }
+    }
+    this.rows.replaceChildren(fresh);
+    if (this.on_render) this.on_render();
+  }
+
+  // One row: runs of ASCII in one element each (the cell is the ASCII glyph's advance
+  // plus the spacing), every other character in a box of its cells.
+  render_line(i) {
+    const text = this.lines[i];
+    const row = document.createElement('div');
+    row.className = 'grid-row';
+    row.dataset.row = String(i);
+    row.dataset.text = text;
+    let run = '';
+    let cells = 0;
+    const flush = () => {
+      if (!run) return;
+      const span = document.createElement('span');
+      span.className = 'a';
+      span.textContent = run;
+      row.append(span);
+      run = '';
+    };
+    for (const ch of text) {
+      const code = ch.codePointAt(0);
+      if (code >= 0x20 && code < 0x7f) {
+        run += ch;
+        cells += 1;
+        continue;
+      }
+      flush();
+      const span = document.createElement('span');
+      if (ch === '\t') {
+        const n = 8 - (cells % 8);
+        span.className = 'w';
+        span.style.width = `calc(var(--cell) * ${n})`;
+        cells += n;
+      } else {
+        const n = cells_of(code);
+        span.className = n === 2 ? 'w2' : n === 1 ? 'w1' : 'w0';
+        span.textContent = ch;
+        cells += n;
+      }
+      row.append(span);
+    }
+    flush();
+    return row;
+  }
+}

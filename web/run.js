@@ -1,0 +1,235 @@
+// The program in a worker, and the run's folder as the page keeps it. The worker tells
+// every write as it happens, so that the page holds what the run handed over even when
+// the worker is ended in the middle of a run (the stop button), as a console keeps what
+// a program wrote before Ctrl-C.
+'use strict';
+
+// The files of the run's folder together may hold this many bytes; past it a write fails
+// as on a full disk.
+const folder_limit = 256 * 1024 * 1024;
+
+// The bytes of one file: writes at the end are kept as pieces, so that a large file is
+// never copied while it grows; any other write joins the pieces first.
+class byte_file {
+  constructor(bytes) {
+    this.pieces = bytes && bytes.length ? [bytes] : [];
+    this.size = bytes ? bytes.length : 0;
+  }
+
+  joined() {
+    if (this.pieces.length > 1) {
+      const all = new Uint8Array(this.size);
+      let at = 0;
+      for (const piece of this.pieces) {
+        all.set(piece, at);
+        at += piece.length;
+      }
+      this.pieces = [all];
+    }
+    return this.pieces.length ? this.pieces[0] : new Uint8Array(0);
+  }
+
+  write(offset, bytes) {
+    if (bytes.length === 0) return;
+    if (offset === this.size) {
+      this.pieces.push(bytes);
+      this.size += bytes.length;
+      return;
+    }
+    const end = offset + bytes.length;
+    const old = this.joined();
+    const all = new Uint8Array(Math.max(end, this.size));
+    all.set(old.subarray(0, this.size));
+    all.set(bytes, offset);
+    this.pieces = [all];
+    this.size = all.length;
+  }
+
+  cut(length) {
+    const old = this.joined();
+    const all = new Uint8Array(length);
+    all.set(old.subarray(0, Math.min(length, this.size)));
+    this.pieces = length ? [all] : [];
+    this.size = length;
+  }
+
+  bytes() { return this.joined().subarray(0, this.size); }
+
+  blob(type) { return new Blob(this.pieces, {type}); }
+}
+
+// A stream of bytes the run writes: the screen or standard error.
+class byte_stream {
+  constructor() {
+    this.pieces = [];
+    this.size = 0;
+  }
+
+  add(bytes) {
+    this.pieces.push(bytes);
+    this.size += bytes.length;
+  }
+
+  bytes() {
+    const all = new Uint8Array(this.size);
+    let at = 0;
+    for (const piece of this.pieces) {
+      all.set(piece, at);
+      at += piece.length;
+    }
+    return all;
+  }
+}
+
+// One run's record on the page: what the worker told so far.
+function new_run_record() {
+  return {
+    screen: new byte_stream(),
+    errors: new byte_stream(),
+    files: new Map(),  // name from the folder's top -> byte_file
+    full: false,       // a write failed for lack of room
+    status: null,      // the exit status once the run has ended
+    stopped: false,
+  };
+}
+
+// Applies one message of the worker to the record; true when the run has ended.
+function take_message(record, message) {
+  switch (message.type) {
+    case 'file':
+      record.files.set(message.name, new byte_file(message.bytes));
+      break;
+    case 'write':
+      if (message.target === 1) {
+        record.screen.add(message.bytes);
+      } else if (message.target === 2) {
+        record.errors.add(message.bytes);
+      } else {
+        if (!record.files.has(message.name)) record.files.set(message.name, new byte_file(null));
+        record.files.get(message.name).write(message.offset, message.bytes);
+      }
+      break;
+    case 'cut':
+      record.files.get(message.name).cut(message.length);
+      break;
+    case 'full':
+      record.full = true;
+      break;
+    case 'done':
+      record.status = message.status;
+      return true;
+  }
+  return false;
+}
+
+// The worker: started from the script's text as a Blob, since a page opened from a
+// folder (file:) may not start a worker from a file.
+function start_worker() {
+  const source = new Blob([globalThis.scoredist_worker_source], {type: 'text/javascript'});
+  const url = URL.createObjectURL(source);
+  const worker = new Worker(url);
+  const ready = new Promise((resolve) => {
+    worker.addEventListener('message', function first(event) {
+      if (event.data.type === 'ready') {
+        worker.removeEventListener('message', first);
+        URL.revokeObjectURL(url);
+        resolve();
+      }
+    });
+  });
+  return {worker, ready};
+}
+
+// Runs the program on a folder and a keyboard known up front. `on_message` sees each
+// message after the record took it (the page shows the screen as it grows).
+// Resolves with the record when the run ends, or when `stop` is called.
+class program_runner {
+  constructor() {
+    this.current = start_worker();
+    this.queue = Promise.resolve();
+    this.stop_current = null;
+  }
+
+  // Whether the worker has its program ready.
+  ready() { return this.current.ready; }
+
+  run(files, keyboard, on_message = () => {}, limit = folder_limit) {
+    const turn = this.queue.then(() => this.run_now(files, keyboard, on_message, limit));
+    this.queue = turn.catch(() => {});
+    return turn;
+  }
+
+  async run_now(files, keyboard, on_message, limit) {
+    await this.current.ready;
+    const {worker} = this.current;
+    const record = new_run_record();
+    return new Promise((resolve) => {
+      const listen = (event) => {
+        const ended = take_message(record, event.data);
+        on_message(record, event.data);
+        if (ended) {
+          worker.removeEventListener('message', listen);
+          this.stop_current = null;
+          resolve(record);
+        }
+      };
+      worker.addEventListener('message', listen);
+      this.stop_current = () => {
+        // As Ctrl-C on a console: the program ends where it is; what it handed over
+        // stays. A fresh worker waits for the next run.
+        worker.removeEventListener('message', listen);
+        worker.terminate();
+        this.current = start_worker();
+        this.stop_current = null;
+        record.stopped = true;
+        on_message(record, {type: 'stopped'});
+        resolve(record);
+      };
+      worker.postMessage({type: 'run', files, keyboard, limit});
+    });
+  }
+
+  // Ends the run under way, if any; true when there was one.
+  stop() {
+    if (!this.stop_current) return false;
+    this.stop_current();
+    return true;
+  }
+}
+
+// The entries of a {name: bytes} object or a Map, as the worker takes them; null stands
+// for a folder.
+function folder_entries(files) {
+  const entries = files instanceof Map ? [...files.entries()] : Object.entries(files || {});
+  return entries.map(([name, bytes]) => {
+    if (bytes === null || bytes === undefined) return [String(name), null];
+    if (!(bytes instanceof Uint8Array)) throw new TypeError(`the bytes of ${name} must be a Uint8Array`);
+    return [String(name), bytes.slice()];
+  });
+}
+
+// For scripts and tests: the console program's run in a folder with `files` on standard
+// input `keyboard`; see the README's "Web edition".
+function script_api(runner) {
+  return {
+    async run(files, keyboard, options = {}) {
+      if (!(keyboard instanceof Uint8Array)) throw new TypeError('keyboard must be a Uint8Array');
+      const record = await runner.run(folder_entries(files), keyboard.slice(), () => {},
+                                      options.limit ?? folder_limit);
+      const out = {};
+      for (const [name, file] of [...record.files.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))) {
+        out[name] = file.bytes().slice();
+      }
+      return {
+        screen: record.screen.bytes(),
+        errors: record.errors.bytes(),
+        status: record.stopped ? null : record.status,
+        files: out,
+        stopped: record.stopped,
+        full: record.full,
+      };
+    },
+    stop() { return runner.stop(); },
+    ready() { return runner.ready(); },
+  };
+}
