@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The web edition's checks, after tools/build-web.sh has built build-web/:
+#  1. the entry reader's readings of hard numbers and of the fuzz corpora: the web build
+#     (under node) gives the native build's bits, and both the exactly rounded ones;
+#  2. the differential's 300 cases through window.scoredist.run in headless Chromium
+#     against the Linux build;
+#  3. the page as a teacher uses it, its screenshot, and that nothing leaves it
+#     (tests/web/page_test.mjs).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build-web"
+started=$SECONDS
+
+"$top/tools/ensure-deps.sh" --run
+[ -f "$top/build/build.ninja" ] ||
+  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+cmake --build "$top/build" --target scoredist scoredist_entry_readings >/dev/null
+native_readings="$top/build/tests/scoredist_entry_readings"
+# Node 20 would otherwise load its own fetch, which this Emscripten's runtime trips over.
+web_readings=(node --no-experimental-fetch "$build/wasm/scoredist_entry_readings.js")
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+echo "== the entry reader in both builds"
+python3 "$top/tests/web/hard_floats.py" "$scratch/hard.txt" "$scratch/hard.expected"
+"$native_readings" "$scratch/hard.txt" >"$scratch/native.txt"
+"${web_readings[@]}" "$scratch/hard.txt" >"$scratch/web.txt"
+cmp "$scratch/native.txt" "$scratch/web.txt"
+for rules in "quick paths" "full rules"; do
+  awk -v want="$rules" '/^== /{f = index($0, want) > 0; next} f' "$scratch/native.txt" >"$scratch/rules.txt"
+  if ! cmp -s "$scratch/rules.txt" "$scratch/hard.expected"; then
+    echo "the $rules give other bits than the exactly rounded ones:" >&2
+    diff "$scratch/rules.txt" "$scratch/hard.expected" | head >&2
+    exit 1
+  fi
+done
+echo "-- $(wc -l <"$scratch/hard.expected") hard numbers: the same bits in both builds, and the exactly rounded ones"
+corpus=("$top"/tests/fuzz/corpus/read_entry_fuzz/* "$top"/tests/fuzz/corpus/junk_lines_fuzz/* "$top"/tests/fuzz/corpus/whole_run_fuzz/*)
+"$native_readings" "${corpus[@]}" >"$scratch/native-corpus.txt"
+"${web_readings[@]}" "${corpus[@]}" >"$scratch/web-corpus.txt"
+cmp "$scratch/native-corpus.txt" "$scratch/web-corpus.txt"
+echo "-- ${#corpus[@]} fuzz corpus files ($(grep -c '^value' "$scratch/native-corpus.txt") values): the same readings in both builds"
+
+# playwright-core drives the system's Chromium; it downloads no browser.
+modules="$build/npm/node_modules"
+if [ ! -f "$modules/playwright-core/package.json" ]; then
+  mkdir -p "$build/npm"
+  [ -f "$build/npm/package.json" ] || echo '{"private": true}' >"$build/npm/package.json"
+  (cd "$build/npm" && npm install --no-audit --no-fund --loglevel=error playwright-core@1.65.1 >/dev/null)
+fi
+export SCOREDIST_NODE_MODULES="$modules" SCOREDIST_SITE="$build/site"
+
+echo "== the differential through the page"
+python3 "$top/tests/differential/differential.py" --write-web-cases "$scratch/cases" --cases 300 --seed 1
+node "$top/tests/web/differential.mjs" "$scratch/cases"
+python3 "$top/tests/differential/differential.py" --first "$top/build/scoredist" \
+  --compare-web-results "$scratch/cases" --seed 1 --jobs "$(nproc)"
+
+if [ -f "$top/tests/web/page_test.mjs" ]; then
+  echo "== the page as a teacher uses it"
+  node --test "$top/tests/web/page_test.mjs"
+fi
+echo "-- web stage: $((SECONDS - started)) s"
