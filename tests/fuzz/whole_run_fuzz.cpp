@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/run_dialogue.h"
+#include "dialogue/session.h"
 #include "textio/answer_parser.h"
 
 namespace {
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int screen = memory_file("screen");
   const int errors = memory_file("errors");
 
-  const int status = scoredist::run_dialogue({keyboard, screen, errors});
+  const int status = scoredist::run_from_keyboard({keyboard, screen, errors});
 
   const std::string screen_bytes = read_fd(screen);
   const std::string error_bytes = read_fd(errors);
