@@ -17,6 +17,7 @@
 #include "report/table_report.h"
 #include "textio/destination.h"
 #include "test_lines.h"
+#include "chart_lines.h"
 
 namespace scoredist {
 namespace {
@@ -38,11 +39,10 @@ std::string field4(std::int32_t v) {
   return std::string(4 - digits.size(), ' ') + digits;
 }
 
-const std::string rule = "      " + std::string(62, '-');
+const std::string& rule = expected::chart_rule;
 
 std::string header(const char* largest, const char* scale, const char* total) {
-  return std::string("      Max number =") + largest + "    Scale =" + scale + "     Total =" + total +
-         "                N   D    Acc";
+  return expected::chart_header(largest, scale, total);
 }
 
 TEST(WholeNumberScore, AddsTheSinglePrecisionConstantAndTruncates) {
@@ -236,19 +236,19 @@ TEST(ScoreChartLines, WholeChartForFewScoresAndForNone) {
       {"two rows", {72.0f, 55.0f, 72.2f}, 72.2f, 60.0f, 10.0f,
        {"", "", dashes, "", "", header("   2", "27.000", "   3"), rule,
         "   72 |" + std::string(54, '*') + std::string(6, ' ') + "|   2  62.0    2",
-        "   55 |" + std::string(27, '*') + std::string(33, ' ') + "|   1  45.0    3", rule}},
+        expected::chart_row("   55", 27, "   1  45.0    3"), rule}},
       // (17 - 58.4) x 10 rounds to exactly -414 and the deviation value to 21.25, written 21.3;
       // dividing by the SD before the x 10, or working in double, gives 21.249998, written 21.2.
       {"a deviation value on a half", {17.0f}, 17.0f, 58.4f, 14.4f,
        {"", "", dashes, "", "", header("   1", "54.000", "   1"), rule,
-        "   17 |" + std::string(54, '*') + std::string(6, ' ') + "|   1  21.3    1", rule}},
+        expected::chart_row("   17", 54, "   1  21.3    1"), rule}},
       // A standard deviation of 0: a k above the mean gives an infinite deviation value.
       {"equal scores", {49.5f, 49.5f}, 49.5f, 49.5f, 0.0f,
        {"", "", dashes, "", "", header("   2", "27.000", "   2"), rule,
-        "   50 |" + std::string(54, '*') + std::string(6, ' ') + "|   2   Inf    2", rule}},
+        expected::chart_row("   50", 54, "   2   Inf    2"), rule}},
       {"a score too wide for the score field", {2000000000.0f}, 2000000000.0f, 2000000000.0f, nan_value,
        {"", "", dashes, "", "", header("   1", "54.000", "   1"), rule,
-        "***** |" + std::string(54, '*') + std::string(6, ' ') + "|   1   NaN    1", rule}},
+        expected::chart_row("*****", 54, "   1   NaN    1"), rule}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
