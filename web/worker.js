@@ -55,14 +55,38 @@ function lay_out(m, files, keyboard, limit) {
   return refused;
 }
 
+// After each step: what the run waits for now (the numbers of scoredist::awaited).
+const nothing = 6;
+
+function tell_step(m, next) {
+  self.postMessage({type: 'step', next, line_is_answer: m._scoredist_web_line_is_answer() === 1,
+                    keep: m._scoredist_web_keep(), status: next === nothing ? m._scoredist_web_exit_status() : null});
+}
+
 self.onmessage = async (event) => {
   const message = event.data;
   const m = await program;
-  if (message.type === 'run') {
-    const refused = lay_out(m, message.files, message.keyboard, message.limit);
-    self.postMessage({type: 'started', refused});
-    const status = m._scoredist_web_run();
-    self.postMessage({type: 'done', status});
+  switch (message.type) {
+    case 'run': {
+      // The whole run on a keyboard known up front, read as the console reads it.
+      const refused = lay_out(m, message.files, message.keyboard, message.limit);
+      self.postMessage({type: 'started', refused});
+      const status = m._scoredist_web_run();
+      self.postMessage({type: 'done', status});
+      break;
+    }
+    case 'start': {
+      const refused = lay_out(m, message.files, new Uint8Array(0), message.limit);
+      self.postMessage({type: 'started', refused});
+      tell_step(m, m._scoredist_web_start());
+      break;
+    }
+    case 'line':
+      tell_step(m, with_bytes(m, [message.bytes], (l, ls) => m._scoredist_web_give_line(l, ls)));
+      break;
+    case 'end_of_input':
+      tell_step(m, m._scoredist_web_give_end_of_input());
+      break;
   }
 };
 

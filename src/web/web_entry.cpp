@@ -1,17 +1,35 @@
-// The page's way into the program: the worker lays out the run's folder and the
-// keyboard, starts the run and reads back what the run left. The run itself is the
+// The page's way into the program: the worker lays out the run's folder, then either
+// runs the console's loop over a keyboard known up front (window.scoredist.run), or
+// drives the run step by step with the lines the teacher types. The run itself is the
 // console program's, on the browser's platform (platform/platform_web.cpp).
 #include <emscripten.h>
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
-#include "dialogue/run_dialogue.h"
+#include "dialogue/session.h"
 #include "platform/web_folder.h"
 
 namespace {
 
 std::string_view bytes_at(const char* at, std::size_t size) { return {at, size}; }
+
+// The run the teacher is typing into, and what its last step returned.
+struct typed_run {
+  std::unique_ptr<scoredist::run_session> session;
+  scoredist::step_result last;
+};
+
+typed_run& the_typed_run() {
+  static typed_run run;
+  return run;
+}
+
+int took(const scoredist::step_result& step) {
+  the_typed_run().last = step;
+  return static_cast<int>(step.next);
+}
 
 }  // namespace
 
@@ -48,7 +66,28 @@ EMSCRIPTEN_KEEPALIVE void scoredist_web_tell_files() {
   }
 }
 
-// The whole run on the keyboard laid out before; the exit status.
-EMSCRIPTEN_KEEPALIVE int scoredist_web_run() { return scoredist::run_dialogue(); }
+// The whole run on the keyboard laid out before, read as the console reads standard
+// input; the exit status.
+EMSCRIPTEN_KEEPALIVE int scoredist_web_run() { return scoredist::run_from_keyboard(scoredist::run_io{}); }
+
+// The run step by step. Each call returns what the run now waits for (the numbers of
+// scoredist::awaited; `nothing` once it has ended); the getters tell the rest.
+EMSCRIPTEN_KEEPALIVE int scoredist_web_start() {
+  typed_run& run = the_typed_run();
+  run.session = scoredist::make_session(scoredist::run_io{});
+  return took(scoredist::start_run(*run.session));
+}
+
+EMSCRIPTEN_KEEPALIVE int scoredist_web_give_line(const char* line, std::size_t size) {
+  return took(scoredist::give_line(*the_typed_run().session, bytes_at(line, size)));
+}
+
+EMSCRIPTEN_KEEPALIVE int scoredist_web_give_end_of_input() {
+  return took(scoredist::give_end_of_input(*the_typed_run().session));
+}
+
+EMSCRIPTEN_KEEPALIVE int scoredist_web_exit_status() { return the_typed_run().last.exit_status; }
+EMSCRIPTEN_KEEPALIVE int scoredist_web_line_is_answer() { return the_typed_run().last.line_is_answer ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int scoredist_web_keep() { return static_cast<int>(the_typed_run().last.keep); }
 
 }  // extern "C"
