@@ -51,17 +51,38 @@ class cell_grid {
     this.follow = true;  // keep the last row in view while the run writes
     this.pending = false;
     this.measure();
+    this.own_scroll = -1;  // where render() scrolled to, which is no reader's scrolling
     scroller.addEventListener('scroll', () => {
-      const bottom = this.scroller.scrollHeight - this.scroller.clientHeight - this.scroller.scrollTop;
-      this.follow = bottom < this.line_height * 1.5;
+      if (Math.abs(this.scroller.scrollTop - this.own_scroll) >= 1) {
+        const bottom = this.scroller.scrollHeight - this.scroller.clientHeight - this.scroller.scrollTop;
+        this.follow = bottom < this.line_height * 1.5;
+      }
       this.schedule();
     });
-    new ResizeObserver(() => { this.measure(); this.schedule(); }).observe(scroller);
+    let width = scroller.clientWidth;
+    new ResizeObserver(() => {
+      if (scroller.clientWidth === width) return;
+      width = scroller.clientWidth;
+      this.measure();
+      this.schedule();
+    }).observe(scroller);
   }
 
   // The cell's width from the fonts this machine has: the wider of an ASCII glyph and
-  // half a full-width one.
+  // half a full-width one. On a narrow screen the letters shrink (not below 9 px) so
+  // that the console's widest lines fit.
   measure() {
+    this.scroller.style.setProperty('--font', '15px');
+    this.measure_cells();
+    const room = this.scroller.clientWidth - 16;
+    const widest = 66;
+    if (room > 0 && this.cell * widest > room) {
+      this.scroller.style.setProperty('--font', `${Math.max(9, Math.floor((15 * room) / (this.cell * widest)))}px`);
+      this.measure_cells();
+    }
+  }
+
+  measure_cells() {
     const probe = document.createElement('span');
     probe.className = 'grid-probe';
     probe.textContent = 'M'.repeat(64);
@@ -93,8 +114,12 @@ class cell_grid {
   // Bytes the program wrote to the screen.
   write(bytes) { this.add_text(this.decoder.decode(bytes, {stream: true})); }
 
-  // What the user typed and Return, shown after the prompt as a terminal echoes it.
-  echo(text) { this.add_text(`${text}\n`); }
+  // What the user typed and Return, shown after the prompt as a terminal echoes it; as
+  // on a terminal, the screen follows the output again.
+  echo(text) {
+    this.follow = true;
+    this.add_text(`${text}\n`);
+  }
 
   add_text(text) {
     if (!text) return;
@@ -125,7 +150,10 @@ class cell_grid {
   render() {
     const total = this.lines.length;
     this.sizer.style.height = `${(total + 1) * this.line_height}px`;
-    if (this.follow) this.scroller.scrollTop = this.scroller.scrollHeight;
+    if (this.follow) {
+      this.scroller.scrollTop = this.scroller.scrollHeight;
+      this.own_scroll = this.scroller.scrollTop;
+    }
     const view = this.scroller.clientHeight;
     const first = Math.max(0, Math.floor(this.scroller.scrollTop / this.line_height) - 20);
     const last = Math.min(total, first + Math.ceil(view / this.line_height) + 40);

@@ -87,11 +87,24 @@ function new_run_record() {
     screen: new byte_stream(),
     errors: new byte_stream(),
     files: new Map(),  // name from the folder's top -> byte_file
+    written: new Set(),  // the names of the files the run opened for writing
+    waiting: null,     // the last step: what the run waits for
     full: false,       // a write failed for lack of room
     status: null,      // the exit status once the run has ended
     stopped: false,
   };
 }
+
+// What a typed run waits for (scoredist::awaited).
+const awaited = Object.freeze({
+  data_file_name: 0,
+  return_after_no_dot: 1,
+  return_after_capacity: 2,
+  score_range: 3,
+  block_count: 4,
+  final_return: 5,
+  nothing: 6,
+});
 
 // Applies one message of the worker to the record; true when the run has ended.
 function take_message(record, message) {
@@ -107,6 +120,7 @@ function take_message(record, message) {
       } else {
         if (!record.files.has(message.name)) record.files.set(message.name, new byte_file(null));
         record.files.get(message.name).write(message.offset, message.bytes);
+        record.written.add(message.name);
       }
       break;
     case 'cut':
@@ -115,6 +129,11 @@ function take_message(record, message) {
     case 'full':
       record.full = true;
       break;
+    case 'step':
+      record.waiting = message;
+      if (message.next !== awaited.nothing) break;
+      record.status = message.status;
+      return true;
     case 'done':
       record.status = message.status;
       return true;
@@ -140,9 +159,9 @@ function start_worker() {
   return {worker, ready};
 }
 
-// Runs the program on a folder and a keyboard known up front. `on_message` sees each
-// message after the record took it (the page shows the screen as it grows).
-// Resolves with the record when the run ends, or when `stop` is called.
+// Runs the program in its worker, one run at a time: either on a keyboard known up front
+// (run) or on lines handed in as they are typed (start). `on_message` sees each message
+// of the worker after the run's record took it (the page shows the screen as it grows).
 class program_runner {
   constructor() {
     this.current = start_worker();
@@ -153,40 +172,61 @@ class program_runner {
   // Whether the worker has its program ready.
   ready() { return this.current.ready; }
 
+  // Resolves with the record once the run has ended or was stopped.
   run(files, keyboard, on_message = () => {}, limit = folder_limit) {
-    const turn = this.queue.then(() => this.run_now(files, keyboard, on_message, limit));
-    this.queue = turn.catch(() => {});
-    return turn;
+    return this.begin({type: 'run', files, keyboard, limit}, on_message).ended;
   }
 
-  async run_now(files, keyboard, on_message, limit) {
-    await this.current.ready;
-    const {worker} = this.current;
+  // A run driven by typed lines: {record, ended, give_line(bytes), end_of_input()}.
+  start(files, on_message = () => {}, limit = folder_limit) {
+    return this.begin({type: 'start', files, limit}, on_message);
+  }
+
+  begin(first_message, on_message) {
     const record = new_run_record();
-    return new Promise((resolve) => {
-      const listen = (event) => {
-        const ended = take_message(record, event.data);
-        on_message(record, event.data);
-        if (ended) {
-          worker.removeEventListener('message', listen);
-          this.stop_current = null;
-          resolve(record);
-        }
-      };
-      worker.addEventListener('message', listen);
-      this.stop_current = () => {
-        // As Ctrl-C on a console: the program ends where it is; what it handed over
-        // stays. A fresh worker waits for the next run.
-        worker.removeEventListener('message', listen);
-        worker.terminate();
-        this.current = start_worker();
-        this.stop_current = null;
-        record.stopped = true;
-        on_message(record, {type: 'stopped'});
-        resolve(record);
-      };
-      worker.postMessage({type: 'run', files, keyboard, limit});
+    let worker = null;
+    const ended = new Promise((resolve) => {
+      const turn = this.queue.then(async () => {
+        await this.current.ready;
+        worker = this.current.worker;
+        await new Promise((done) => {
+          const finish = () => {
+            worker.removeEventListener('message', listen);
+            this.stop_current = null;
+            done();
+            resolve(record);
+          };
+          const listen = (event) => {
+            const over = take_message(record, event.data);
+            on_message(record, event.data);
+            if (over) finish();
+          };
+          worker.addEventListener('message', listen);
+          this.stop_current = () => {
+            // As Ctrl-C on a console: the program ends where it is, and what it handed
+            // over stays. A fresh worker waits for the next run.
+            worker.terminate();
+            this.current = start_worker();
+            record.stopped = true;
+            on_message(record, {type: 'stopped'});
+            finish();
+          };
+          worker.postMessage(first_message);
+        });
+      });
+      this.queue = turn.catch(() => {});
     });
+    const post = (message) => {
+      if (worker && record.status === null && !record.stopped) worker.postMessage(message);
+    };
+    return {
+      record,
+      ended,
+      give_line(bytes) { post({type: 'line', bytes}); },
+      // Puts more files into the run's folder, between two steps.
+      add_files(files) { post({type: 'add', files}); },
+      end_of_input() { post({type: 'end_of_input'}); },
+    };
   }
 
   // Ends the run under way, if any; true when there was one.

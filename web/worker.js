@@ -42,6 +42,14 @@ const encoder = new TextEncoder();
 
 function lay_out(m, files, keyboard, limit) {
   m._scoredist_web_reset(limit);
+  const refused = add_files(m, files);
+  with_bytes(m, [keyboard], (k, ks) => m._scoredist_web_set_keyboard(k, ks));
+  m._scoredist_web_tell_files();
+  return refused;
+}
+
+// Puts files (null: a folder) into the run's folder; the names that could not be laid out.
+function add_files(m, files) {
   const refused = [];
   for (const [name, bytes] of files) {
     const name_bytes = encoder.encode(name);
@@ -50,8 +58,6 @@ function lay_out(m, files, keyboard, limit) {
       : with_bytes(m, [name_bytes, bytes], (n, ns, b, bs) => m._scoredist_web_add_file(n, ns, b, bs));
     if (error !== 0) refused.push(name);
   }
-  with_bytes(m, [keyboard], (k, ks) => m._scoredist_web_set_keyboard(k, ks));
-  m._scoredist_web_tell_files();
   return refused;
 }
 
@@ -83,6 +89,10 @@ self.onmessage = async (event) => {
     }
     case 'line':
       tell_step(m, with_bytes(m, [message.bytes], (l, ls) => m._scoredist_web_give_line(l, ls)));
+      break;
+    case 'add':
+      add_files(m, message.files);
+      m._scoredist_web_tell_files();
       break;
     case 'end_of_input':
       tell_step(m, m._scoredist_web_give_end_of_input());
