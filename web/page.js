@@ -6,8 +6,9 @@
 // download under its own name.
 'use strict';
 
+// Scripts get a worker of their own, so that their runs never wait behind the teacher's.
+window.scoredist = script_api(new program_runner());
 const runner = new program_runner();
-window.scoredist = script_api(runner);
 
 const $ = (id) => document.getElementById(id);
 const screen_box = $('screen');
@@ -24,6 +25,7 @@ const encoder = new TextEncoder();
 const chosen = new Map();  // the run's folder: every file chosen or dropped, by name
 let last_chosen = '';     // the name the data file prompt is filled with
 let current = null;    // the typed run under way: the handle of program_runner.start
+let last_record = null;  // what the last run wrote, for its downloads
 let composing = false;  // an input method is composing: Return confirms it, not the answer
 
 function say(text, alarm = false) {
@@ -60,6 +62,8 @@ function offer_downloads(record) {
       if (link.dataset.url) URL.revokeObjectURL(link.dataset.url);
       link.dataset.url = URL.createObjectURL(record.files.get(name).blob('text/plain'));
       link.href = link.dataset.url;
+      // Return goes on to the run after the download, as the console's last wait asks.
+      if (!answer.disabled) setTimeout(() => answer.focus({preventScroll: true}), 0);
     });
     downloads.append(link);
   }
@@ -100,7 +104,8 @@ function ask(step, record) {
   document.body.dataset.waiting = String(step.next);
 }
 
-function ended(record) {
+function ended(run, record) {
+  if (current !== run) return;  // a run that a new one replaced
   answer.disabled = true;
   stop_button.disabled = true;
   current = null;
@@ -130,7 +135,9 @@ function on_message(record, message) {
 
 // A new run on the files chosen so far.
 function start_run() {
-  if (current) runner.stop();
+  const replaced = current;
+  current = null;
+  if (replaced) runner.stop();
   clear_downloads();
   grid.clear();
   answer.disabled = true;
@@ -139,7 +146,8 @@ function start_run() {
   const files = [...chosen.entries()].map(([name, bytes]) => [name, bytes.slice()]);
   const run = runner.start(files, on_message);
   current = run;
-  run.ended.then(ended);
+  last_record = run.record;
+  run.ended.then((record) => ended(run, record));
 }
 
 // Files chosen or dropped join the run's folder. A run that asks for the data file's
@@ -157,7 +165,13 @@ async function choose(file_list) {
     answer.focus({preventScroll: true});
     say('データファイル名を確かめてリターンを押してください。');
   } else {
-    start_run();
+    // For the page's own checks: the screen as shown, and how many bytes a file holds.
+window.__scoredist_page = {
+  screen_text: () => grid.text(),
+  written: (name) => last_record?.files.get(name)?.size ?? 0,
+};
+
+start_run();
   }
 }
 
@@ -204,5 +218,11 @@ window.addEventListener('drop', (event) => {
   cover.hidden = true;
   if (event.dataTransfer.files.length) choose(event.dataTransfer.files);
 });
+
+// For the page's own checks: the screen as shown, and how many bytes a file holds.
+window.__scoredist_page = {
+  screen_text: () => grid.text(),
+  written: (name) => last_record?.files.get(name)?.size ?? 0,
+};
 
 start_run();

@@ -1,0 +1,326 @@
+// The page as a teacher uses it, in headless Chromium: a file chosen with the button (by
+// the keyboard alone) and one dropped, a Japanese file name, answers typed (one through an
+// input method), the download's bytes against the console program's table file, the stop
+// button in a long run, the folder's memory limit, a new run; a screenshot whose columns
+// are checked by the positions of the characters; no request after the page has loaded;
+// and the page opened straight from its folder.
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {pathToFileURL} from 'node:url';
+import {launch, serve, site} from './browser.mjs';
+
+const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const console_program = process.env.SCOREDIST_CONSOLE || path.join(top, 'build/scoredist');
+const shots = process.env.SCOREDIST_SHOTS || path.join(top, 'build-web/shots');
+const scores = readFileSync(path.join(top, 'examples/scores.csv'));
+
+let server;
+let browser;
+
+before(async () => {
+  server = await serve(site);
+  browser = await launch();
+  mkdirSync(shots, {recursive: true});
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// The console program in a scratch folder holding `files`, on standard input `keyboard`.
+function console_run(files, keyboard) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'scoredist-console-'));
+  try {
+    for (const [name, bytes] of Object.entries(files)) {
+      mkdirSync(path.dirname(path.join(folder, name)), {recursive: true});
+      writeFileSync(path.join(folder, name), bytes);
+    }
+    let status = 0;
+    let screen;
+    try {
+      screen = execFileSync(console_program, [], {cwd: folder, input: keyboard, stdio: ['pipe', 'pipe', 'pipe'],
+                                                    maxBuffer: 1 << 30});
+    } catch (failed) {
+      status = failed.status;
+      screen = failed.stdout;
+    }
+    const out = {};
+    const walk = (dir) => {
+      for (const entry of readdirSync(dir)) {
+        const full = path.join(dir, entry);
+        if (statSync(full).isDirectory()) walk(full); else out[path.relative(folder, full)] = readFileSync(full);
+      }
+    };
+    walk(folder);
+    return {status, screen, files: out};
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+async function open_page(viewport = {width: 1100, height: 900}) {
+  const context = await browser.newContext({viewport, acceptDownloads: true});
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.goto(server.url);
+  await page.waitForSelector('body[data-waiting="0"]');
+  return {page, context, problems};
+}
+
+const waiting_for = (page, what) => page.waitForSelector(`body[data-waiting="${what}"]`);
+
+async function type_answer(page, text) {
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+}
+
+async function download(page, name) {
+  const [file] = await Promise.all([
+    page.waitForEvent('download'),
+    page.click(`#downloads a[data-name="${name}"]`),
+  ]);
+  assert.equal(file.suggestedFilename(), path.basename(name));
+  return readFileSync(await file.path());
+}
+
+test('a file chosen by the keyboard alone, a Japanese name, answers typed: the console\'s table file', async () => {
+  const {page, context, problems} = await open_page();
+  // Tab to the button that chooses the file, and Return opens the chooser.
+  let reached = false;
+  for (let i = 0; i < 5 && !reached; ++i) {
+    await page.keyboard.press('Tab');
+    reached = await page.evaluate(() => document.activeElement?.id === 'choose');
+  }
+  assert.ok(reached, 'the file chooser is reached with Tab');
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  await chooser.setFiles({name: '1組.csv', mimeType: 'text/csv', buffer: scores});
+  await page.waitForFunction(() => document.getElementById('answer').value === '1組.csv');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'answer');
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 3);
+  await type_answer(page, '0 100');
+  await waiting_for(page, 4);
+  await type_answer(page, '8');
+  await waiting_for(page, 5);
+  const expected = console_run({'1組.csv': scores}, '1組.csv\n0 100\n8\n\n');
+  assert.deepEqual(await download(page, '1組.tbl.txt'), expected.files['1組.tbl.txt']);
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 6);
+  // The screen is the console's, with the typed answers echoed after their prompts.
+  const shown = await page.evaluate(() => window.__scoredist_page.screen_text());
+  const console_screen = expected.screen.toString('utf8');
+  const typed = ['1組.csv', '0 100', '8', ''];
+  let echoed = '';
+  let rest = console_screen;
+  for (const prompt of ['データファイル名: ', '最大値: ', '= 10)：']) {
+    const at = rest.indexOf(prompt) + prompt.length;
+    echoed += rest.slice(0, at) + typed.shift() + '\n';
+    rest = rest.slice(at);
+  }
+  echoed += rest + typed.shift() + '\n';
+  assert.equal(shown, echoed);
+  assert.match(await page.textContent('#status'), /終わりました/);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a file dropped on the page, an answer typed through an input method, a new run', async () => {
+  const {page, context} = await open_page();
+  const name = '３年.csv';
+  await page.evaluate(([file_name, bytes]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], file_name, {type: 'text/csv'}));
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      document.body.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
+    }
+  }, [name, [...scores]]);
+  await page.waitForFunction((n) => document.getElementById('answer').value === n, name);
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 3);
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 4);
+  // The block count typed in full-width digits through an input method: the Return that
+  // confirms the composition does not send the answer, the next one does.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Input.imeSetComposition', {text: 'ご', selectionStart: 1, selectionEnd: 1});
+  await page.keyboard.press('Enter');
+  await cdp.send('Input.insertText', {text: '５'});
+  assert.equal(await page.evaluate(() => document.body.dataset.waiting), '4', 'still asking for the block count');
+  assert.equal(await page.inputValue('#answer'), '５');
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 5);
+  const expected = console_run({[name]: scores}, `${name}\n\n５\n\n`);
+  const table = name.replace(/\..*$/, '.tbl.txt');
+  assert.deepEqual(await download(page, table), expected.files[table]);
+
+  // A new run with the same file is one click; its name is in the prompt again.
+  await page.click('#again');
+  await page.waitForFunction((n) => document.body.dataset.waiting === '0' &&
+                             document.getElementById('answer').value === n, name);
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 3);
+  await type_answer(page, '0 100');
+  await waiting_for(page, 4);
+  await type_answer(page, '20');
+  await waiting_for(page, 5);
+  const again = console_run({[name]: scores}, `${name}\n0 100\n20\n\n`);
+  assert.deepEqual(await download(page, table), again.files[table]);
+  await context.close();
+});
+
+test('the stop button ends a long run as Ctrl-C does, and the page never freezes', async () => {
+  const {page, context} = await open_page();
+  await page.setInputFiles('#choose', {name: 'scores.csv', mimeType: 'text/csv', buffer: scores});
+  await page.waitForFunction(() => document.getElementById('answer').value === 'scores.csv');
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 3);
+  await type_answer(page, '0 100');
+  await waiting_for(page, 4);
+  // The page keeps answering while the worker computes: timers are measured meanwhile.
+  await page.evaluate(() => {
+    window.__longest_gap = 0;
+    let last = performance.now();
+    window.__ticker = setInterval(() => {
+      const now = performance.now();
+      window.__longest_gap = Math.max(window.__longest_gap, now - last);
+      last = now;
+    }, 10);
+  });
+  await type_answer(page, '4000000');
+  await page.waitForSelector('#downloads a[data-name="scores.tbl.txt"]');
+  await page.waitForFunction(() => window.__scoredist_page.written('scores.tbl.txt') > 1000000);
+  await page.click('#stop');
+  await page.waitForFunction(() => /止めました/.test(document.getElementById('status').textContent));
+  const gap = await page.evaluate(() => { clearInterval(window.__ticker); return window.__longest_gap; });
+  console.log(`longest gap ${gap}`);
+  assert.ok(gap < 250, `the page stood still for ${gap} ms`);
+  const kept = await download(page, 'scores.tbl.txt');
+  const whole = console_run({'scores.csv': scores}, 'scores.csv\n0 100\n4000000\n\n').files['scores.tbl.txt'];
+  assert.ok(kept.length > 1000000 && kept.length < whole.length, `${kept.length} of ${whole.length} bytes kept`);
+  assert.ok(whole.subarray(0, kept.length).equals(kept), 'what was kept is the start of the console\'s table file');
+  // A new run after the stop works as the first one did.
+  await page.click('#again');
+  await page.waitForFunction(() => document.body.dataset.waiting === '0' &&
+                             document.getElementById('answer').value === 'scores.csv');
+  await context.close();
+});
+
+test('past the folder\'s memory limit a write fails as on a full disk, and the page says so', async () => {
+  const {page, context} = await open_page();
+  await page.setInputFiles('#choose', {name: 'scores.csv', mimeType: 'text/csv', buffer: scores});
+  await page.waitForFunction(() => document.getElementById('answer').value === 'scores.csv');
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 3);
+  await type_answer(page, '0 100');
+  await waiting_for(page, 4);
+  await type_answer(page, '20000000');
+  await waiting_for(page, 6);
+  assert.match(await page.textContent('#status'), /256 MiB/);
+  const shown = await page.evaluate(() => window.__scoredist_page.screen_text());
+  assert.match(shown, /\nscoredist: 実行時エラー: No space left on device\n/);
+  assert.equal(await page.evaluate(() => window.__scoredist_page.written('scores.tbl.txt')),
+               256 * 1024 * 1024 - scores.length);
+  await context.close();
+});
+
+test('a screenshot of a complete run: the mini map\'s and the statistics\' columns line up', async () => {
+  const {page, context} = await open_page({width: 900, height: 1400});
+  await page.setInputFiles('#choose', {name: 'scores.csv', mimeType: 'text/csv', buffer: scores});
+  await page.waitForFunction(() => document.getElementById('answer').value === 'scores.csv');
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 3);
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 4);
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 5);
+  await page.evaluate(() => document.fonts.ready);
+  await page.screenshot({path: path.join(shots, 'complete-run.png')});
+  // For each row that matches `pattern`, where the last character of its first group
+  // ends, in pixels from the row's left edge.
+  const column = (pattern) => page.evaluate((source) => {
+    const rows = [...document.querySelectorAll('.grid-row')];
+    const out = [];
+    for (const row of rows) {
+      const match = new RegExp(source, 'd').exec(row.dataset.text);
+      if (!match) continue;
+      const end = match.indices[1][1];
+      const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+      let offset = 0;
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (end <= offset + node.data.length) {
+          const range = document.createRange();
+          range.setStart(node, end - offset - 1);
+          range.setEnd(node, end - offset);
+          out.push(range.getBoundingClientRect().right - row.getBoundingClientRect().left);
+          break;
+        }
+        offset += node.data.length;
+      }
+    }
+    return out;
+  }, pattern);
+  const lined_up = async (pattern, what, at_least) => {
+    const xs = await column(pattern);
+    assert.ok(xs.length >= at_least, `${what}: ${xs.length} rows`);
+    assert.ok(Math.max(...xs) - Math.min(...xs) < 0.5, `${what} at ${xs.join(', ')}`);
+  };
+  // The mini map: the "]" after the block number, the mean's decimal point, N's last digit.
+  await lined_up('^( +\\d+\\])', 'the mini map\'s "]"', 10);
+  await lined_up('^ +\\d+\\] +(\\d+\\.)', 'the mini map\'s decimal points', 10);
+  await lined_up('^ +\\d+\\] +\\d+\\.\\d +(\\d+)', 'the mini map\'s head counts', 10);
+  // The statistics: full-width labels of different lengths, and the figures end together.
+  await lined_up('^ {10}(?:受験者数|エラー/欠席)> +(\\d+)', 'the counts', 2);
+  await lined_up('^ {10}(?:最 高 点|最 低 点|平 均 点|標準偏差)> +(\\d+\\.)', 'the statistics\' decimal points', 4);
+  // The banner's squares are two cells each, as on a Japanese console: the line is as
+  // long as the rules around it.
+  await lined_up('^( -+| ■■  得点分布の作成を行います  ■■)$', 'the banner and its rules', 3);
+  await context.close();
+});
+
+test('no request leaves the page after it has loaded', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const after_load = [];
+  let loaded = false;
+  page.on('request', (request) => { if (loaded) after_load.push(request.url()); });
+  await page.goto(server.url);
+  await page.waitForLoadState('load');
+  loaded = true;
+  await page.waitForSelector('body[data-waiting="0"]');
+  await page.setInputFiles('#choose', {name: 'scores.csv', mimeType: 'text/csv', buffer: scores});
+  await page.waitForFunction(() => document.getElementById('answer').value === 'scores.csv');
+  for (const step of [3, 4, 5]) {
+    await page.keyboard.press('Enter');
+    await waiting_for(page, step);
+  }
+  await download(page, 'scores.tbl.txt');
+  await page.evaluate(() => window.scoredist.run({'a.csv': new TextEncoder().encode('50\n')},
+                                                 new TextEncoder().encode('a.csv\n\n\n\n')));
+  assert.deepEqual(after_load.filter((url) => !/^(blob|data):/.test(url)), []);
+  await context.close();
+});
+
+test('the page opened straight from its folder (file:) runs the program', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(path.join(site, 'index.html')).href);
+  await page.waitForSelector('body[data-waiting="0"]');
+  // A name with a folder, as window.scoredist.run takes it.
+  const result = await page.evaluate(async (bytes) => {
+    const r = await window.scoredist.run({'2024/1組.csv': new Uint8Array(bytes)},
+                                         new TextEncoder().encode('2024/1組.csv\n0 100\n\n\n'));
+    return {status: r.status, screen: [...r.screen], names: Object.keys(r.files), table: [...r.files['2024/1組.tbl.txt']]};
+  }, [...scores]);
+  const expected = console_run({'2024/1組.csv': scores}, '2024/1組.csv\n0 100\n\n\n');
+  assert.equal(result.status, 0);
+  assert.deepEqual(result.names, ['2024/1組.csv', '2024/1組.tbl.txt']);
+  assert.deepEqual(Buffer.from(result.screen), expected.screen);
+  assert.deepEqual(Buffer.from(result.table), expected.files['2024/1組.tbl.txt']);
+  await context.close();
+});
