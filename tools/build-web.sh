@@ -23,11 +23,6 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v zip >/dev/null || need+=(zip)
 command -v python3 >/dev/null || need+=(python3)
 command -v node >/dev/null || need+=(nodejs)
-if [ $run_tests = 1 ]; then
-  command -v npm >/dev/null || need+=(npm)
-  command -v chromium >/dev/null || need+=(chromium)
-  [ -d /usr/share/fonts/opentype/noto ] || need+=(fonts-noto-cjk)
-fi
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}" >&2
   sudo_cmd=()

@@ -42,14 +42,8 @@ corpus=("$top"/tests/fuzz/corpus/read_entry_fuzz/* "$top"/tests/fuzz/corpus/junk
 cmp "$scratch/native-corpus.txt" "$scratch/web-corpus.txt"
 echo "-- ${#corpus[@]} fuzz corpus files ($(grep -c '^value' "$scratch/native-corpus.txt") values): the same readings in both builds"
 
-# playwright-core drives the system's Chromium; it downloads no browser.
-modules="$build/npm/node_modules"
-if [ ! -f "$modules/playwright-core/package.json" ]; then
-  mkdir -p "$build/npm"
-  [ -f "$build/npm/package.json" ] || echo '{"private": true}' >"$build/npm/package.json"
-  (cd "$build/npm" && npm install --no-audit --no-fund --loglevel=error playwright-core@1.65.1 >/dev/null)
-fi
-export SCOREDIST_NODE_MODULES="$modules" SCOREDIST_SITE="$build/site"
+"$top/tools/web-browser-deps.sh"
+export SCOREDIST_NODE_MODULES="$build/npm/node_modules" SCOREDIST_SITE="$build/site"
 
 echo "== the differential through the page"
 python3 "$top/tests/differential/differential.py" --write-web-cases "$scratch/cases" --cases 300 --seed 1

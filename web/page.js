@@ -6,9 +6,10 @@
 // download under its own name.
 'use strict';
 
-// Scripts get a worker of their own, so that their runs never wait behind the teacher's.
-window.scoredist = script_api(new program_runner());
-const runner = new program_runner();
+const runner = new program_runner(first_worker);
+// Scripts get a worker of their own, started at their first call, so that their runs
+// never wait behind the teacher's.
+window.scoredist = script_api(() => new program_runner());
 
 const $ = (id) => document.getElementById(id);
 const screen_box = $('screen');
@@ -102,6 +103,10 @@ function ask(step, record) {
   }
   if (record.full) say(full_message, true);
   document.body.dataset.waiting = String(step.next);
+  // The first question drawn: the page is ready for the teacher (bench/web.mjs reads it).
+  if (!performance.getEntriesByName('first-prompt').length) {
+    requestAnimationFrame(() => performance.mark('first-prompt'));
+  }
 }
 
 function ended(run, record) {

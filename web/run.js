@@ -163,8 +163,8 @@ function start_worker() {
 // (run) or on lines handed in as they are typed (start). `on_message` sees each message
 // of the worker after the run's record took it (the page shows the screen as it grows).
 class program_runner {
-  constructor() {
-    this.current = start_worker();
+  constructor(worker = null) {
+    this.current = worker ?? start_worker();
     this.queue = Promise.resolve();
     this.stop_current = null;
   }
@@ -249,11 +249,15 @@ function folder_entries(files) {
 }
 
 // For scripts and tests: the console program's run in a folder with `files` on standard
-// input `keyboard`; see the README's "Web edition".
-function script_api(runner) {
+// input `keyboard`; see the README's "Web edition". `make_runner` makes the runner at the
+// first call.
+function script_api(make_runner) {
+  let made = null;
+  const the_runner = () => (made ??= make_runner());
   return {
     async run(files, keyboard, options = {}) {
       if (!(keyboard instanceof Uint8Array)) throw new TypeError('keyboard must be a Uint8Array');
+      const runner = the_runner();
       const record = await runner.run(folder_entries(files), keyboard.slice(), () => {},
                                       options.limit ?? folder_limit);
       const out = {};
@@ -269,7 +273,11 @@ function script_api(runner) {
         full: record.full,
       };
     },
-    stop() { return runner.stop(); },
-    ready() { return runner.ready(); },
+    stop() { return made ? made.stop() : false; },
+    ready() { return the_runner().ready(); },
   };
 }
+
+// The page's worker starts as soon as this script has been read, while the rest of the
+// page still loads.
+const first_worker = start_worker();

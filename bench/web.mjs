@@ -1,0 +1,79 @@
+// The load time and the run time of the page in headless Chromium, for bench/web.sh.
+//   node bench/web.mjs BUILD_DIR WORKLOAD_A_DIR ROUNDS CLOSING_RULE
+// Each round loads the page afresh, runs workload A natively (bench/measure, one round,
+// the process start included) and then in the page (window.scoredist.run, timed inside
+// the page), so that a load that comes and goes on the machine falls on both alike.
+import {execFileSync} from 'node:child_process';
+import {readFileSync} from 'node:fs';
+import path from 'node:path';
+import {launch, serve, site} from '../tests/web/browser.mjs';
+
+const [build, dir, rounds_text, rule] = process.argv.slice(2);
+const rounds = Number(rounds_text);
+const data = readFileSync(path.join(dir, 'data.csv'));
+const keyboard = readFileSync(path.join(dir, 'keyboard'));
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) >> 1] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+function native_run() {
+  const out = execFileSync(path.join(build, 'bench/measure'),
+                           ['-r', '1', '-w', '0', '-d', dir, '-i', 'keyboard', '-o', '/dev/null',
+                            '-t', 'data.tbl.txt', rule, '--', path.join(build, 'scoredist')], {encoding: 'utf8'});
+  return Number(/median=([0-9.]+)/.exec(out)[1]) * 1000;
+}
+
+const server = await serve(site);
+const browser = await launch();
+
+async function load_once() {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.waitForFunction(() => performance.getEntriesByName('first-prompt').length > 0);
+  const ms = await page.evaluate(() => performance.getEntriesByName('first-prompt')[0].startTime);
+  await context.close();
+  return ms;
+}
+
+const runner = await browser.newPage();
+await runner.goto(server.url);
+await runner.evaluate(() => window.scoredist.ready());
+await runner.evaluate(([d, k]) => { window.__a = {files: {'data.csv': new Uint8Array(d)}, keyboard: new Uint8Array(k)}; },
+                      [[...data], [...keyboard]]);
+
+async function page_run() {
+  const r = await runner.evaluate(async () => {
+    const started = performance.now();
+    const result = await window.scoredist.run(window.__a.files, window.__a.keyboard);
+    const ms = performance.now() - started;
+    const table = new TextDecoder().decode(result.files['data.tbl.txt']);
+    return {ms, status: result.status, last: table.slice(table.lastIndexOf('\n', table.length - 2) + 1, -1)};
+  });
+  if (r.status !== 0 || r.last !== rule) throw new Error(`the page's run of A ended with ${r.status}, "${r.last}"`);
+  return r.ms;
+}
+
+await load_once();
+native_run();
+await page_run();
+const loads = [];
+const natives = [];
+const pages = [];
+for (let i = 0; i < rounds; ++i) {
+  loads.push(await load_once());
+  natives.push(native_run());
+  pages.push(await page_run());
+}
+const ratio = median(pages) / median(natives);
+const paired = median(pages.map((p, i) => p / natives[i]));
+console.log(`load to the first prompt: median ${median(loads).toFixed(1)} ms (min ${Math.min(...loads).toFixed(1)}, ` +
+            `max ${Math.max(...loads).toFixed(1)}) over ${rounds} loads   goal <= 150 ms: ` +
+            `${median(loads) <= 150 ? 'ok' : 'missed'}`);
+console.log(`workload A: native whole run median ${median(natives).toFixed(2)} ms, in the page ` +
+            `${median(pages).toFixed(2)} ms; ratio ${ratio.toFixed(2)} (paired ${paired.toFixed(2)})   ` +
+            `goal <= 3: ${ratio <= 3 ? 'ok' : 'missed'}`);
+await browser.close();
+await server.close();
