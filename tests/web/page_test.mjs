@@ -283,6 +283,30 @@ test('a screenshot of a complete run: the mini map\'s and the statistics\' colum
   await context.close();
 });
 
+test('a phone-sized screen: the console\'s lines fit, the buttons take a finger', async () => {
+  const {page, context} = await open_page({width: 390, height: 844});
+  await page.setInputFiles('#choose', {name: 'scores.csv', mimeType: 'text/csv', buffer: scores});
+  await page.waitForFunction(() => document.getElementById('answer').value === 'scores.csv');
+  for (const step of [3, 4, 5]) {
+    await page.keyboard.press('Enter');
+    await waiting_for(page, step);
+  }
+  await page.screenshot({path: path.join(shots, 'phone.png')});
+  const sizes = await page.evaluate(() => {
+    const grid = document.getElementById('screen');
+    return {
+      page: document.documentElement.scrollWidth,
+      grid_content: grid.scrollWidth,
+      grid_box: grid.clientWidth,
+      buttons: [...document.querySelectorAll('button, label.button')].map((b) => b.getBoundingClientRect().height),
+    };
+  });
+  assert.ok(sizes.page <= 390, `the page is ${sizes.page} px wide`);
+  assert.ok(sizes.grid_content <= sizes.grid_box + 1, `the screen's lines take ${sizes.grid_content} of ${sizes.grid_box} px`);
+  assert.ok(sizes.buttons.every((h) => h >= 44), `button heights ${sizes.buttons}`);
+  await context.close();
+});
+
 test('no request leaves the page after it has loaded', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();
