@@ -91,6 +91,9 @@ async function download(page, name) {
 
 test('a file chosen by the keyboard alone, a Japanese name, answers typed: the console\'s table file', async () => {
   const {page, context, problems} = await open_page();
+  // Listening before any key is pressed: the browser hands the chooser to the test only
+  // once it has been told to.
+  const chooser_shown = page.waitForEvent('filechooser');
   // Tab to the button that chooses the file, and Return opens the chooser.
   let reached = false;
   for (let i = 0; i < 5 && !reached; ++i) {
@@ -98,7 +101,8 @@ test('a file chosen by the keyboard alone, a Japanese name, answers typed: the c
     reached = await page.evaluate(() => document.activeElement?.id === 'choose');
   }
   assert.ok(reached, 'the file chooser is reached with Tab');
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  await page.keyboard.press('Enter');
+  const chooser = await chooser_shown;
   await chooser.setFiles({name: '1組.csv', mimeType: 'text/csv', buffer: scores});
   await page.waitForFunction(() => document.getElementById('answer').value === '1組.csv');
   assert.equal(await page.evaluate(() => document.activeElement?.id), 'answer');
