@@ -1,10 +1,9 @@
 # The browser build (Emscripten), included from the top CMakeLists.txt after the core:
 # the page's program, and the entry reader's check program that also runs under node.
 
-# A stop is a thrown run_stop; WebAssembly's own exceptions cost nothing until one is
-# thrown, where the emulated ones route every call that may throw through JavaScript.
-target_compile_options(scoredist_core PUBLIC -fwasm-exceptions)
-target_link_options(scoredist_core PUBLIC -fwasm-exceptions)
+# The core throws nothing (its stops are results), so the build goes without exceptions:
+# a failed allocation ends the program as an uncaught one would, and the worker tells the
+# page that the program ended unexpectedly.
 
 # The page's program: one script with the WebAssembly inside, so that the page also works
 # opened from a folder, where nothing may be fetched; made to run in a worker.

@@ -1,8 +1,9 @@
 // The console's screen as a grid of character cells. Each character takes one or two
 // cells by its East Asian width (cell_widths.js; the ambiguous ones two, as a Japanese
 // console shows them), whatever widths the fonts on the machine give their glyphs, so
-// that columns line up as on the console. Only the rows in view are in the document, so
-// that a screen of a million rows scrolls as lightly as one of forty.
+// that columns line up as on the console. The screen is kept as its bytes and where each
+// row starts, and only the rows in view are made into text and put in the document, so
+// that a screen of a million rows costs the page neither time nor millions of objects.
 'use strict';
 
 const cell_width_table = (() => {
@@ -47,8 +48,9 @@ class cell_grid {
     this.sizer.append(this.rows);
     scroller.append(this.sizer);
     this.decoder = new TextDecoder('utf-8');
-    this.lines = [''];  // the last one is the line still open (a prompt, or empty)
+    this.forget();
     this.follow = true;  // keep the last row in view while the run writes
+    this.shift = 0;      // how far the rows stand above their place (see render)
     this.pending = false;
     this.measure();
     this.own_scroll = -1;  // where render() scrolled to, which is no reader's scrolling
@@ -104,39 +106,80 @@ class cell_grid {
     style.setProperty('--line', `${this.line_height}px`);
   }
 
+  forget() {
+    this.pieces = [];          // the screen's bytes as they came
+    this.piece_starts = [];    // where each piece starts in the whole
+    this.size = 0;
+    this.row_starts = new Float64Array(1024);  // where each row starts; row 0 at 0
+    this.rows_count = 1;       // the last row is the one still open (a prompt, or empty)
+  }
+
   clear() {
-    this.decoder = new TextDecoder('utf-8');
-    this.lines = [''];
+    this.forget();
     this.follow = true;
     this.schedule();
   }
 
   // Bytes the program wrote to the screen.
-  write(bytes) { this.add_text(this.decoder.decode(bytes, {stream: true})); }
+  write(bytes) {
+    if (!bytes.length) return;
+    const at = this.size;
+    this.pieces.push(bytes);
+    this.piece_starts.push(at);
+    this.size += bytes.length;
+    for (let i = bytes.indexOf(10); i !== -1; i = bytes.indexOf(10, i + 1)) {
+      if (this.rows_count === this.row_starts.length) {
+        const grown = new Float64Array(this.row_starts.length * 2);
+        grown.set(this.row_starts);
+        this.row_starts = grown;
+      }
+      this.row_starts[this.rows_count++] = at + i + 1;
+    }
+    this.schedule();
+  }
+
+  // The bytes from `from` to `to` of the whole screen.
+  bytes_between(from, to) {
+    const out = new Uint8Array(to - from);
+    let low = 0;
+    let high = this.piece_starts.length - 1;
+    while (low < high) {
+      const mid = (low + high + 1) >> 1;
+      if (this.piece_starts[mid] <= from) low = mid; else high = mid - 1;
+    }
+    let filled = 0;
+    for (let p = low; filled < out.length && p < this.pieces.length; ++p) {
+      const piece = this.pieces[p];
+      const start = Math.max(0, from + filled - this.piece_starts[p]);
+      const part = piece.subarray(start, Math.min(piece.length, start + out.length - filled));
+      out.set(part, filled);
+      filled += part.length;
+    }
+    return out;
+  }
+
+  // Row i's text, without its line end.
+  line(i) {
+    const from = this.row_starts[i];
+    const to = i + 1 < this.rows_count ? this.row_starts[i + 1] - 1 : this.size;
+    return to > from ? this.decoder.decode(this.bytes_between(from, to)) : '';
+  }
 
   // What the user typed and Return, shown after the prompt as a terminal echoes it; as
   // on a terminal, the screen follows the output again.
   echo(text) {
     this.follow = true;
-    this.add_text(`${text}\n`);
-  }
-
-  add_text(text) {
-    if (!text) return;
-    const parts = text.split('\n');
-    this.lines[this.lines.length - 1] += parts[0];
-    for (let i = 1; i < parts.length; ++i) this.lines.push(parts[i]);
-    this.schedule();
+    this.write(new TextEncoder().encode(`${text}\n`));
   }
 
   // Where the cursor stands: the open line's row and its cell.
   cursor() {
-    const row = this.lines.length - 1;
-    return {row, cell: cells_of_text(this.lines[row]), top: row * this.line_height};
+    const row = this.rows_count - 1;
+    return {row, cell: cells_of_text(this.line(row)), top: this.row_top(row)};
   }
 
   // The screen as text, a row a line, as on the console.
-  text() { return this.lines.join('\n'); }
+  text() { return this.decoder.decode(this.bytes_between(0, this.size)); }
 
   schedule() {
     if (this.pending) return;
@@ -147,29 +190,36 @@ class cell_grid {
     });
   }
 
+  // A browser cannot make an element millions of rows high, so past `tallest` pixels
+  // the scroll bar stands for the rows in proportion, and the rows in view are placed
+  // where the scrolled position says.
+  static tallest = 8000000;
+
+  // Where row i stands in the scrolled content.
+  row_top(i) { return i * this.line_height - this.shift; }
+
   render() {
-    const total = this.lines.length;
-    this.sizer.style.height = `${(total + 1) * this.line_height}px`;
+    const total = this.rows_count;
+    const full = (total + 1) * this.line_height;
+    const height = Math.min(full, cell_grid.tallest);
+    this.sizer.style.height = `${height}px`;
     if (this.follow) {
       this.scroller.scrollTop = this.scroller.scrollHeight;
       this.own_scroll = this.scroller.scrollTop;
     }
     const view = this.scroller.clientHeight;
-    const first = Math.max(0, Math.floor(this.scroller.scrollTop / this.line_height) - 20);
+    const top = this.scroller.scrollTop;
+    this.shift = full > height && height > view ? top * ((full - view) / (height - view) - 1) : 0;
+    const first = Math.max(0, Math.floor((top + this.shift) / this.line_height) - 20);
     const last = Math.min(total, first + Math.ceil(view / this.line_height) + 40);
-    this.rows.style.top = `${first * this.line_height}px`;
-    const wanted = [];
-    for (let i = first; i < last; ++i) wanted.push(i);
+    this.rows.style.top = `${this.row_top(first)}px`;
     const have = new Map();
     for (const row of [...this.rows.children]) have.set(Number(row.dataset.row), row);
     const fresh = document.createDocumentFragment();
-    for (const i of wanted) {
+    for (let i = first; i < last; ++i) {
       const old = have.get(i);
-      if (old && old.dataset.text === this.lines[i]) {
-        fresh.append(old);
-      } else {
-        fresh.append(this.render_line(i));
-      }
+      const text = this.line(i);
+      fresh.append(old && old.dataset.text === text ? old : this.render_line(i, text));
     }
     this.rows.replaceChildren(fresh);
     if (this.on_render) this.on_render();
@@ -177,8 +227,7 @@ class cell_grid {
 
   // One row: runs of ASCII in one element each (the cell is the ASCII glyph's advance
   // plus the spacing), every other character in a box of its cells.
-  render_line(i) {
-    const text = this.lines[i];
+  render_line(i, text) {
     const row = document.createElement('div');
     row.className = 'grid-row';
     row.dataset.row = String(i);

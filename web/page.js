@@ -119,6 +119,8 @@ function ended(run, record) {
   if (record.stopped) {
     grid.echo('^C');
     say('止めました。それまでに書かれた得点分布ファイルはダウンロードできます。');
+  } else if (record.crashed !== null) {
+    say('プログラムが途中で異常終了しました（ブラウザのメモリが足りないなど）。それまでに書かれた得点分布ファイルはダウンロードできます。', true);
   } else if (record.full) {
     say(full_message, true);
   } else if (record.status === 0) {

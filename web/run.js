@@ -92,6 +92,7 @@ function new_run_record() {
     full: false,       // a write failed for lack of room
     status: null,      // the exit status once the run has ended
     stopped: false,
+    crashed: null,     // what ended the program unexpectedly, if anything did
   };
 }
 
@@ -136,6 +137,9 @@ function take_message(record, message) {
       return true;
     case 'done':
       record.status = message.status;
+      return true;
+    case 'crashed':
+      record.crashed = message.message;
       return true;
   }
   return false;
@@ -199,7 +203,14 @@ class program_runner {
           const listen = (event) => {
             const over = take_message(record, event.data);
             on_message(record, event.data);
-            if (over) finish();
+            if (over) {
+              // A worker whose program ended unexpectedly is replaced for the next run.
+              if (record.crashed !== null) {
+                worker.terminate();
+                this.current = start_worker();
+              }
+              finish();
+            }
           };
           worker.addEventListener('message', listen);
           this.stop_current = () => {
@@ -271,6 +282,7 @@ function script_api(make_runner) {
         files: out,
         stopped: record.stopped,
         full: record.full,
+        crashed: record.crashed,
       };
     },
     stop() { return made ? made.stop() : false; },

@@ -72,6 +72,17 @@ function tell_step(m, next) {
 self.onmessage = async (event) => {
   const message = event.data;
   const m = await program;
+  try {
+    take(m, message);
+  } catch (error) {
+    // The program itself ended unexpectedly (out of memory, say): the page is told, and
+    // this worker takes no further run.
+    self.postMessage({type: 'crashed', message: String(error && error.message || error)});
+    self.onmessage = null;
+  }
+};
+
+function take(m, message) {
   switch (message.type) {
     case 'run': {
       // The whole run on a keyboard known up front, read as the console reads it.
@@ -98,6 +109,6 @@ self.onmessage = async (event) => {
       tell_step(m, m._scoredist_web_give_end_of_input());
       break;
   }
-};
+}
 
 program.then(() => self.postMessage({type: 'ready'}));

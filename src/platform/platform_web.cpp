@@ -1,8 +1,8 @@
 // The platform seam in the browser. There is no operating system below the program:
-// the run's folder is a tree in memory, the keyboard a byte buffer, the screen and
-// standard error byte buffers. Every change to the screen, standard error or a file is
-// also told to the page as it happens (Module.journal), so that what was handed over
-// survives when the page stops the worker in the middle of a run.
+// the run's folder is a tree in memory and the keyboard a byte buffer. Every write to
+// the screen, standard error or a file, and every cut of a file, is told to the page as
+// it happens (Module.journal), so that what was handed over survives when the page stops
+// the worker in the middle of a run; the screen and standard error are kept nowhere else.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -109,8 +109,6 @@ struct machine {
   bool was_full = false;
   std::string keyboard;
   std::size_t keyboard_read = 0;
-  std::string screen;
-  std::string errors;
   std::map<file_handle, open_file> open;
   file_handle next_handle = 3;
 };
@@ -277,9 +275,6 @@ void web_set_keyboard(std::string_view bytes) {
   m.keyboard_read = 0;
 }
 
-const std::string& web_screen() { return the_machine().screen; }
-const std::string& web_errors() { return the_machine().errors; }
-
 std::vector<web_file> web_files() {
   std::vector<web_file> files;
   list_files(the_machine().top, "", files);
@@ -316,8 +311,6 @@ read_result read_keyboard(file_handle from, void* buffer, std::size_t size) { re
 os_error write_all(file_handle to, const char* bytes, std::size_t size) {
   machine& m = the_machine();
   if (to == standard_output() || to == standard_error()) {
-    std::string& stream = to == standard_output() ? m.screen : m.errors;
-    stream.append(bytes, size);
     scoredist_journal_write(static_cast<int>(to == standard_output() ? journal_target::screen : journal_target::errors),
                             "", 0, 0, bytes, size);
     return 0;

@@ -1,7 +1,7 @@
-// What the browser's platform adds to the seam: the run's folder lives in memory, the
-// keyboard is a byte buffer, and the screen and standard error are byte buffers. The
-// page lays out the folder and the keyboard before a run and reads everything after it.
-// Only the browser build has an implementation (platform_web.cpp).
+// What the browser's platform adds to the seam: the run's folder lives in memory and the
+// keyboard is a byte buffer. The page lays out the folder and the keyboard before a run;
+// what the run writes to the screen, standard error and the files reaches the page as it
+// is written (platform_web.cpp). Only the browser build has an implementation.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +18,8 @@ namespace scoredist::platform {
 // on a full disk.
 constexpr std::uint64_t web_folder_limit = 256u * 1024 * 1024;
 
-// Empties the folder, the keyboard, the screen and standard error, and closes every
-// file; sets the limit of the folder's bytes.
+// Empties the folder and the keyboard and closes every file; sets the limit of the
+// folder's bytes.
 void web_reset(std::uint64_t limit = web_folder_limit);
 
 // Puts a file into the folder under `name` (folders on the way are made), or a folder
@@ -29,10 +29,6 @@ os_error web_add_folder(std::string_view name);
 
 // What standard input gives, after which it is at its end.
 void web_set_keyboard(std::string_view bytes);
-
-// What the run wrote to standard output and standard error.
-const std::string& web_screen();
-const std::string& web_errors();
 
 struct web_file {
   std::string name;  // from the folder's top, folders joined by "/"
