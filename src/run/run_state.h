@@ -43,6 +43,7 @@ struct run_state {
 
   std::string data_file_name;   // 256 bytes, blank-filled
   std::int32_t dot_position = 0;
+  std::string data_file_open_name;  // the name the data file was opened by
   std::string table_file_name;
 
   platform::file_handle data_file = platform::no_file;  // open from its opening until the scores are read
