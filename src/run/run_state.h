@@ -18,8 +18,6 @@
 
 namespace scoredist {
 
-constexpr std::int32_t score_capacity = 10000;
-
 // The screen and the table file, which halt together at the first failed write.
 struct run_outputs {
   std::shared_ptr<output_fault> fault = std::make_shared<output_fault>();
