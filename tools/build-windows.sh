@@ -16,25 +16,12 @@ for arg in "$@"; do
   esac
 done
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v ninja >/dev/null || need+=(ninja-build)
-command -v $triple-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
-command -v zip >/dev/null || need+=(zip)
-if [ $run_tests = 1 ]; then
-  [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-  # wine64 holds the 64-bit loader, wine the wineserver and wineboot commands.
-  { [ -x /usr/lib/wine/wine64 ] && command -v wineserver >/dev/null; } || need+=(wine wine64)
-fi
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}" >&2
-  sudo_cmd=()
-  [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >&2
-fi
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix zip)
+# wine64 holds the 64-bit loader, wine the wineserver and wineboot commands.
+[ $run_tests = 0 ] || packages+=(googletest wine wine64)
+"$top/tools/lib/install-packages.sh" "${packages[@]}"
 
-[ $run_tests = 0 ] || . "$top/tools/wine-prefix.sh"
+[ $run_tests = 0 ] || . "$top/tools/lib/wine-prefix.sh"
 
 cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
