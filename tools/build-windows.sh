@@ -28,7 +28,7 @@ packages=(cmake ninja-build g++-mingw-w64-x86-64-posix zip)
 # No path of this checkout in the program: the same exe from any folder.
 cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$top/=" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PROJECT_INCLUDE="$top/cmake/reproducible.cmake" \
   -DBUILD_TESTING="$([ $run_tests = 1 ] && echo ON || echo OFF)" >/dev/null
 if [ $run_tests = 1 ]; then
   cmake --build "$build"

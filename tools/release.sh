@@ -28,7 +28,7 @@ echo "== the Linux program"
 # no path of this checkout in it.
 linux="$work/linux"
 cmake -S "$top" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$top/=" >/dev/null
+  -DCMAKE_PROJECT_INCLUDE="$top/cmake/reproducible.cmake" >/dev/null
 cmake --build "$linux" --target scoredist
 version=$(release_version "$linux")
 program="$work/scoredist"
