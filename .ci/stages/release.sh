@@ -75,10 +75,10 @@ t="scoredist-$version-linux-x86_64"
 expect_list "the Linux archive" "$(tar -tzf "$tar_file")" \
   "$t/" "$t/README.md" "$t/examples/" "$t/examples/scores.csv" "$t/examples/year.csv" "$t/guide-ja.html" \
   "$t/man/" "$t/man/ja/" "$t/man/ja/scoredist.1" "$t/man/scoredist.1" "$t/scoredist"
-deb_files=(/usr/bin/scoredist /usr/share/doc-base/scoredist-guide-ja /usr/share/doc/scoredist/changelog.gz
-  /usr/share/doc/scoredist/copyright /usr/share/doc/scoredist/examples/scores.csv
-  /usr/share/doc/scoredist/examples/year.csv /usr/share/doc/scoredist/guide-ja.html
-  /usr/share/lintian/overrides/scoredist /usr/share/man/ja/man1/scoredist.1.gz /usr/share/man/man1/scoredist.1.gz)
+# In dpkg-deb's order: each folder's entries sorted, a folder's contents right after it.
+deb_files=(/usr/bin/scoredist /usr/share/doc/scoredist/changelog.gz /usr/share/doc/scoredist/copyright
+  /usr/share/doc/scoredist/examples/scores.csv /usr/share/doc/scoredist/examples/year.csv
+  /usr/share/doc/scoredist/guide-ja.html /usr/share/doc-base/scoredist-guide-ja /usr/share/lintian/overrides/scoredist /usr/share/man/ja/man1/scoredist.1.gz /usr/share/man/man1/scoredist.1.gz)
 expect_list "the Debian package" "$(dpkg-deb --fsys-tarfile "$deb_file" | tar -tf - | grep -v '/$' | sed 's/^\.//')" \
   "${deb_files[@]}"
 tar -tvzf "$tar_file" | awk '$2 != "0/0"' | grep . && fail "the Linux archive has entries not owned by 0/0"
