@@ -13,7 +13,7 @@ trap 'rm -f "$style"' EXIT
 { echo '<style>'; cat "$top/docs/html/guide.css"; echo '</style>'; } >"$style"
 # GitHub's heading identifiers, so that the guide's links work both on GitHub and here; the
 # first heading becomes the title, the chapters the top level of the contents.
-pandoc "$top/docs/guide-ja.md" --from=markdown+gfm_auto_identifiers --to=html5 --standalone \
+pandoc "$top/docs/guide-ja.md" --from=markdown-smart+gfm_auto_identifiers --to=html5 --standalone \
   --shift-heading-level-by=-1 --toc --toc-depth=2 --variable=lang:ja --metadata=toc-title:目次 \
   --lua-filter="$top/docs/html/guide.lua" --include-in-header="$style" --no-highlight --output="$out"
 python3 - "$out" <<'PY'
