@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogue/run_dialogue.h"
+#include "dialogue/session.h"
 #include "textio/line_scan.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return 3;
       }
       scoredist::choose_line_scan_form(forms[i]);
-      return scoredist::run_dialogue();
+      return scoredist::run_from_keyboard(scoredist::run_io{});
     }
   }
   std::fprintf(stderr, "usage: scoredist_form plain|sse2|avx2\n");

@@ -2,7 +2,8 @@
 # Needs $scratch, $program and $make_data set.
 
 # The chart's closing rule, the last line of every complete table file.
-rule="      $(printf '%.0s-' {1..62})"
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/chart_lines.sh"
+rule=$chart_rule
 
 # workload_dir FOLDER BLOCKS MAKE_DATA_ARGS...: a folder under $scratch holding data.csv
 # and the keyboard; prints its path.

@@ -1,4 +1,7 @@
 #include "analysis/block_table.h"
+#include "report/block_rows.h"
+#include "report/screen_report.h"
+#include "report/table_report.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +18,6 @@
 #include "platform/platform.h"
 #include "support/os_fixture.h"
 #include "textio/destination.h"
-#include "textio/stops.h"
 #include "test_lines.h"
 
 namespace scoredist {
@@ -44,16 +46,17 @@ enum class member_search { by_order, by_bounds };
 // fills them.
 table_figures compute_table(const std::vector<float>& scores, const std::vector<float>& deviations, float low,
                             float width, std::int32_t count, member_search way = member_search::by_order) {
+  const block_rule rule{low, width, count};
   std::optional<block_figures> found =
       way == member_search::by_order
-          ? std::optional<block_figures>(compute_block_figures(scores, deviations, sort_scores(scores), low, width, count))
-          : compute_block_figures_by_bounds(scores, deviations, low, width, count);
+          ? std::optional<block_figures>(compute_block_figures_by_order(scores, deviations, sort_scores(scores), rule))
+          : compute_block_figures_by_bounds(scores, deviations, rule);
   table_figures t;
   if (!found) return t;
   const block_figures& figures = *found;
   t.scales = figures.scales;
   std::size_t next = 0;
-  for_each_block(low, width, count, [&](std::int32_t number, float p1, float p2) {
+  for_each_block(rule, [&](std::int32_t number, float p1, float p2) {
     const bool has_members = next < figures.rows.size() && figures.rows[next].number == number;
     t.rows.push_back(has_members ? figures.rows[next++] : block_row{number, p1, p2});
   });
@@ -72,8 +75,8 @@ std::vector<std::string> split_fields(const std::string& line) {
   }
 }
 
-// The lines write_block_table gives for these inputs: the table file and the screen,
-// both kept in memory.
+// The lines of the block table for these inputs, as a run writes them: the table file
+// and the screen, both kept in memory.
 struct written_table {
   std::vector<std::string> table;
   std::vector<std::string> screen;
@@ -84,19 +87,14 @@ struct written_table {
 
 written_table write_table(const std::vector<float>& scores, const std::vector<float>& deviations, float low, float width,
                           std::int32_t count) {
-  auto st = std::make_unique<run_state>();
-  for (std::size_t i = 0; i < scores.size(); ++i) {
-    st->xp[i + 1] = scores[i];
-    st->sig[i + 1] = deviations[i];
-  }
-  st->score_count = static_cast<std::int32_t>(scores.size());
-  st->range_low = low;
-  st->block_width = width;
-  st->block_count = count;
-  st->table = make_memory_destination();
-  st->screen = make_memory_destination();
-  write_block_table(*st);
-  return {split_lines(std::string(destination_pending(st->table))), split_lines(std::string(destination_pending(st->screen)))};
+  destination table = make_memory_destination();
+  destination screen = make_memory_destination();
+  const block_rule rule{low, width, count};
+  write_block_table_heading(table, rule);
+  const block_figures blocks = compute_block_figures(scores, deviations, rule);
+  write_mini_map_heading(screen, blocks.scales);
+  write_block_rows(blocks, table, screen);
+  return {split_lines(std::string(destination_pending(table))), split_lines(std::string(destination_pending(screen)))};
 }
 
 std::string field3(std::int32_t v) {
@@ -325,25 +323,21 @@ TEST(BlockRows, AStopWritingTheTableLeavesTheScreenWithEveryRowBeforeIt) {
 
   const test_os::pipe_ends pipe = test_os::make_pipe();
   ASSERT_EQ(platform::close_file(pipe.read_end), 0);
-  auto st = std::make_unique<run_state>();
-  st->score_count = 0;
-  st->range_low = 0.0f;
-  st->block_width = 1.0f;
-  st->block_count = blocks;
-  st->table = make_table(pipe.write_end, "t.tbl.txt", false);
-  st->screen = make_memory_destination();
-  bool stopped = false;
-  try {
-    write_block_table(*st);
-  } catch (const run_stop& stop) {
-    stopped = true;
-    EXPECT_EQ(stop.exit_status, 2);
-  }
+  const auto fault = std::make_shared<output_fault>();
+  destination table = make_table(pipe.write_end, false, fault);
+  destination screen = make_memory_destination();
+  screen.fault = fault;
+  const block_rule rule{0.0f, 1.0f, blocks};
+  write_block_table_heading(table, rule);
+  write_mini_map_heading(screen, star_scales{});
+  write_block_rows(compute_block_figures({}, {}, rule), table, screen);
   (void)platform::close_file(pipe.write_end);
-  ASSERT_TRUE(stopped);
-  const std::vector<std::string> screen = split_lines(std::string(destination_pending(st->screen)));
+  ASSERT_TRUE(fault->halted);
+  EXPECT_EQ(fault->failed, output_role::table);
+  EXPECT_NE(fault->error, 0);
+  const std::vector<std::string> screen_lines = split_lines(std::string(destination_pending(screen)));
   std::size_t screen_rows = 0;
-  for (const std::string& line : screen) screen_rows += line.ends_with("]     0.0     0") ? 1u : 0u;
+  for (const std::string& line : screen_lines) screen_rows += line.ends_with("]     0.0     0") ? 1u : 0u;
   EXPECT_EQ(screen_rows, row_reaching_limit - 1);
 }
 
@@ -396,17 +390,11 @@ TEST(BlockFigures, MeansSpreadAndDeviationFiguresOfTheMembers) {
 table_figures reference_table(const std::vector<float>& xs, const std::vector<float>& sig, float low, float width,
                               std::int32_t count) {
   std::vector<std::pair<float, float>> bounds;
-  float p1 = low;
-  for (std::int32_t i = 1; i <= count; ++i) {
-    float p2 = p1 + width;
-    if (i == count) p2 = p2 * 1.001f;
-    bounds.emplace_back(p1, p2);
-    p1 = p2;
-  }
+  for_each_block(block_rule{low, width, count}, [&](std::int32_t, float p1, float p2) { bounds.emplace_back(p1, p2); });
   table_figures t;
   for (const auto& [lo, hi] : bounds) {
     std::int32_t n = 0;
-    for (const float x : xs) n += (x >= lo && x < hi) ? 1 : 0;
+    for (const float x : xs) n += block_holds(lo, hi, x) ? 1 : 0;
     if (n > t.scales.largest_head_count) t.scales.largest_head_count = n;
   }
   if (t.scales.largest_head_count > 0) {
@@ -425,7 +413,7 @@ table_figures reference_table(const std::vector<float>& xs, const std::vector<fl
     float sum = 0.0f;
     float deviation_sum = 0.0f;
     for (std::size_t i = 0; i < xs.size(); ++i) {
-      if (xs[i] >= lo && xs[i] < hi) {
+      if (block_holds(lo, hi, xs[i])) {
         sum = sum + xs[i];
         deviation_sum = deviation_sum + sig[i];
         ++row.n;
@@ -439,7 +427,7 @@ table_figures reference_table(const std::vector<float>& xs, const std::vector<fl
     bool has_d1 = false;
     bool has_d2 = false;
     for (std::size_t i = 0; i < xs.size(); ++i) {
-      if (xs[i] >= lo && xs[i] < hi) {
+      if (block_holds(lo, hi, xs[i])) {
         const float d = xs[i] - row.p_ave;
         const float square = d * d;
         squares = squares + square;
@@ -504,7 +492,7 @@ TEST(BlockFigures, MatchTheLoopOverAllScoresForRandomTables) {
     const float width = (high - low) / static_cast<float>(count);
 
     std::vector<float> bounds;
-    for_each_block(low, width, count, [&](std::int32_t, float p1, float p2) {
+    for_each_block(block_rule{low, width, count}, [&](std::int32_t, float p1, float p2) {
       bounds.push_back(p1);
       bounds.push_back(p2);
     });

@@ -44,13 +44,9 @@ TEST(DefaultRange, HighEndClimbsInStepsOfFiftyThenJumpsToFiveHundred) {
 }
 
 TEST(DefaultRange, LowEndIsAlwaysZero) {
-  auto st = std::make_unique<run_state>();
-  st->range_low = 33.0f;
-  st->score_min = 20.0f;
-  st->score_max = 72.0f;
-  choose_default_range(*st);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(st->range_low), 0u);
-  EXPECT_EQ(st->range_high, 100.0f);
+  const score_range range = default_range(72.0f);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(range.low), 0u);
+  EXPECT_EQ(range.high, 100.0f);
 }
 
 TEST(BlockCount, FirstTypedValueTruncatedOrTenWhenBelowThree) {

@@ -9,7 +9,10 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <span>
 #include <vector>
+
+#include "fixed_field_examples.h"
 
 namespace scoredist::reference {
 
@@ -185,41 +188,13 @@ inline std::string render_integer(std::int32_t value, int width) {
   return fit(std::to_string(static_cast<std::int64_t>(value)), width);
 }
 
-// Worked examples of the field rules, checked before the reference is trusted.
-struct worked_example {
-  float value;
-  int width;
-  int decimals;
-  const char* expected;
-};
-inline constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-inline constexpr float inf = std::numeric_limits<float>::infinity();
-inline const worked_example worked_examples[] = {
-    {63.3f, 5, 1, " 63.3"},      {63.25f, 5, 1, " 63.3"},     {63.35f, 5, 1, " 63.3"},
-    {0.25f, 5, 1, "  0.3"},      {0.35f, 5, 1, "  0.3"},      {0.05f, 5, 1, "  0.1"},
-    {0.0f, 5, 1, "  0.0"},       {-0.0f, 5, 1, " -0.0"},      {-0.04f, 5, 1, " -0.0"},
-    {-0.05f, 5, 1, " -0.1"},     {999.94f, 5, 1, "999.9"},    {999.96f, 5, 1, "*****"},
-    {63.3f, 5, 0, "  63."},      {0.4f, 5, 0, "   0."},      {0.5f, 5, 0, "   1."},
-    {-0.4f, 5, 0, "  -0."},      {9999.4f, 5, 0, "9999."},    {9999.5f, 5, 0, "*****"},
-    {0.5f, 5, 2, " 0.50"},       {-0.5f, 5, 2, "-0.50"},      {2.675f, 5, 2, " 2.67"},
-    {99.995f, 5, 2, "*****"},    {-9.995f, 5, 2, "-9.99"},    {2.0f / 3.0f, 6, 1, "   0.7"},
-    {-2.0f / 3.0f, 6, 2, " -0.67"}, {1.5f, 6, 3, " 1.500"},   {-0.0005f, 6, 3, "-0.001"},
-    {0.0004f, 6, 3, " 0.000"},   {0.0f, 7, 0, "     0."},    {100.0f, 7, 0, "   100."},
-    {72.5f, 7, 1, "   72.5"},    {-0.05f, 8, 1, "    -0.1"},  {1.0f / 3.0f, 8, 2, "    0.33"},
-    {12345.678f, 8, 2, "12345.68"}, {-999.94f, 6, 1, "-999.9"}, {-999.96f, 6, 1, "******"},
-    {0.5f, 4, 3, ".500"},        {-0.5f, 5, 3, "-.500"},      {0.5f, 5, 3, "0.500"},
-    {nan, 5, 1, "  NaN"},        {inf, 5, 1, "  Inf"},        {-inf, 5, 1, " -Inf"},
-    {nan, 6, 2, "   NaN"},       {inf, 6, 2, "   Inf"},       {-inf, 6, 2, "  -Inf"},
-    {nan, 7, 0, "    NaN"},      {inf, 7, 0, "    Inf"},      {-inf, 7, 0, "   -Inf"},
-    {nan, 8, 2, "     NaN"},     {inf, 8, 2, "Infinity"},     {-inf, 8, 2, "    -Inf"},
-    {-nan, 5, 0, "  NaN"},       {nan, 2, 0, "**"},           {-inf, 3, 0, "***"},
-    {-inf, 9, 1, "-Infinity"},
-};
-
-// The first worked example that the reference gets wrong, or nullptr.
-inline const worked_example* first_wrong_example() {
-  for (const worked_example& row : worked_examples) {
-    if (render_fixed(row.value, row.width, row.decimals) != row.expected) return &row;
+// The first worked example that the reference gets wrong, or nullptr: it is checked
+// against them before it is trusted.
+inline const examples::fixed_example* first_wrong_example() {
+  for (const std::span<const examples::fixed_example> group : examples::all_groups) {
+    for (const examples::fixed_example& row : group) {
+      if (render_fixed(row.value, row.width, row.decimals) != row.expected) return &row;
+    }
   }
   return nullptr;
 }

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "report/table_report.h"
 #include "textio/destination.h"
 #include "test_lines.h"
+#include "chart_lines.h"
 
 namespace scoredist {
 namespace {
@@ -25,17 +27,11 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
-// The table-file lines write_score_histogram gives, kept in memory.
+// The table-file lines of the chart for these scores, kept in memory.
 std::vector<std::string> write_chart(const std::vector<float>& scores, float score_max, float mean, float sd) {
-  auto st = std::make_unique<run_state>();
-  for (std::size_t i = 0; i < scores.size(); ++i) st->xp[i + 1] = scores[i];
-  st->score_count = static_cast<std::int32_t>(scores.size());
-  st->score_max = score_max;
-  st->score_mean = mean;
-  st->score_sd = sd;
-  st->table = make_memory_destination();
-  write_score_histogram(*st);
-  return split_lines(std::string(destination_pending(st->table)));
+  destination table = make_memory_destination();
+  write_score_chart(table, compute_score_chart(scores, score_max, mean, sd));
+  return split_lines(std::string(destination_pending(table)));
 }
 
 std::string field4(std::int32_t v) {
@@ -43,11 +39,10 @@ std::string field4(std::int32_t v) {
   return std::string(4 - digits.size(), ' ') + digits;
 }
 
-const std::string rule = "      " + std::string(62, '-');
+const std::string& rule = expected::chart_rule;
 
 std::string header(const char* largest, const char* scale, const char* total) {
-  return std::string("      Max number =") + largest + "    Scale =" + scale + "     Total =" + total +
-         "                N   D    Acc";
+  return expected::chart_header(largest, scale, total);
 }
 
 TEST(WholeNumberScore, AddsTheSinglePrecisionConstantAndTruncates) {
@@ -99,7 +94,7 @@ TEST(ScoreChart, TopScoreIsTheWholeNumberOfTheHighestClampedToThe32BitRange) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.score_max);
-    const score_chart chart = compute_score_chart(std::vector<float>{r.score_max, 50.0f}, r.score_max);
+    const score_chart chart = compute_score_chart(std::vector<float>{r.score_max, 50.0f}, r.score_max, 50.0f, 10.0f);
     EXPECT_EQ(chart.top_score, r.top);
   }
 }
@@ -131,7 +126,7 @@ TEST(ScoreChart, RowsRunFromTheTopDownAndSkipScoresOutsideZeroToTop) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    const score_chart chart = compute_score_chart(r.scores, r.score_max);
+    const score_chart chart = compute_score_chart(r.scores, r.score_max, 50.0f, 10.0f);
     ASSERT_EQ(chart.rows.size(), r.rows.size());
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
       EXPECT_EQ(chart.rows[i].score, r.rows[i].score);
@@ -172,7 +167,7 @@ TEST(ScoreChart, RowsMatchAPlainCountForRandomScores) {
       if (r && *r >= 0 && *r <= top) ++counts[*r];
     }
     SCOPED_TRACE(::testing::Message() << "trial " << trial << ", " << n << " scores");
-    const score_chart chart = compute_score_chart(scores, score_max);
+    const score_chart chart = compute_score_chart(scores, score_max, 50.0f, 10.0f);
     ASSERT_EQ(chart.top_score, top);
     ASSERT_EQ(chart.rows.size(), counts.size());
     std::size_t i = 0;
@@ -210,7 +205,7 @@ TEST(ScoreChart, ScaleIsFiftyFourOverTheLargestCountAndStarsRoundHalfUp) {
   for (const row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "largest " << r.largest);
     const std::vector<float> scores(static_cast<std::size_t>(r.largest), 10.0f);
-    const score_chart chart = compute_score_chart(scores, 10.0f);
+    const score_chart chart = compute_score_chart(scores, 10.0f, 50.0f, 10.0f);
     EXPECT_EQ(chart.largest_score_count, r.largest);
     EXPECT_EQ(bits(chart.chart_scale), bits(r.scale));
     for (const stars& s : r.rows) {
@@ -241,19 +236,19 @@ TEST(ScoreChartLines, WholeChartForFewScoresAndForNone) {
       {"two rows", {72.0f, 55.0f, 72.2f}, 72.2f, 60.0f, 10.0f,
        {"", "", dashes, "", "", header("   2", "27.000", "   3"), rule,
         "   72 |" + std::string(54, '*') + std::string(6, ' ') + "|   2  62.0    2",
-        "   55 |" + std::string(27, '*') + std::string(33, ' ') + "|   1  45.0    3", rule}},
+        expected::chart_row("   55", 27, "   1  45.0    3"), rule}},
       // (17 - 58.4) x 10 rounds to exactly -414 and the deviation value to 21.25, written 21.3;
       // dividing by the SD before the x 10, or working in double, gives 21.249998, written 21.2.
       {"a deviation value on a half", {17.0f}, 17.0f, 58.4f, 14.4f,
        {"", "", dashes, "", "", header("   1", "54.000", "   1"), rule,
-        "   17 |" + std::string(54, '*') + std::string(6, ' ') + "|   1  21.3    1", rule}},
+        expected::chart_row("   17", 54, "   1  21.3    1"), rule}},
       // A standard deviation of 0: a k above the mean gives an infinite deviation value.
       {"equal scores", {49.5f, 49.5f}, 49.5f, 49.5f, 0.0f,
        {"", "", dashes, "", "", header("   2", "27.000", "   2"), rule,
-        "   50 |" + std::string(54, '*') + std::string(6, ' ') + "|   2   Inf    2", rule}},
+        expected::chart_row("   50", 54, "   2   Inf    2"), rule}},
       {"a score too wide for the score field", {2000000000.0f}, 2000000000.0f, 2000000000.0f, nan_value,
        {"", "", dashes, "", "", header("   1", "54.000", "   1"), rule,
-        "***** |" + std::string(54, '*') + std::string(6, ' ') + "|   1   NaN    1", rule}},
+        expected::chart_row("*****", 54, "   1   NaN    1"), rule}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

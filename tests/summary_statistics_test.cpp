@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "run/run_state.h"
 
 namespace scoredist {
 namespace {
@@ -81,34 +80,20 @@ const summary_row summary_rows[] = {
 TEST(SummaryStatistics, FiguresAndDeviationValuesFromTheStoredScores) {
   for (const summary_row& r : summary_rows) {
     SCOPED_TRACE(r.name);
-    auto st = std::make_unique<run_state>();
-    const auto n = static_cast<std::int32_t>(r.scores.size());
-    // Slot 0 and the slot after the last score must be left alone.
-    st->xp[0] = 12345.0f;
-    st->xp[r.scores.size() + 1] = 12345.0f;
-    st->sig[r.scores.size() + 1] = 777.0f;
-    for (std::size_t i = 0; i < r.scores.size(); ++i) st->xp[i + 1] = r.scores[i];
-    st->score_count = n;
-
-    summarize_scores(*st);
-    expect_same(st->score_max, r.max, "score_max");
-    expect_same(st->score_min, r.min, "score_min");
-    expect_same(st->score_mean, r.mean, "score_mean");
-    expect_same(st->score_sd, r.sd, "score_sd");
-
     const summary s = summarize(r.scores);
     expect_same(s.max, r.max, "summarize max");
     expect_same(s.min, r.min, "summarize min");
     expect_same(s.mean, r.mean, "summarize mean");
     expect_same(s.sd, r.sd, "summarize sd");
 
-    fill_deviation_values(*st);
+    // The entry after the last deviation value must be left alone.
+    std::vector<float> deviations(r.scores.size() + 1, 777.0f);
+    fill_deviation_values(r.scores, s, deviations);
     for (std::size_t i = 0; i < r.sig.size(); ++i) {
-      SCOPED_TRACE(::testing::Message() << "sig(" << i + 1 << ")");
-      expect_same(st->sig[i + 1], r.sig[i], "deviation value");
+      SCOPED_TRACE(::testing::Message() << "deviation value " << i + 1);
+      expect_same(deviations[i], r.sig[i], "deviation value");
     }
-    EXPECT_EQ(st->sig[r.scores.size() + 1], 777.0f);
-    EXPECT_EQ(st->sig[0], 0.0f);
+    EXPECT_EQ(deviations.back(), 777.0f);
   }
 }
 
@@ -132,13 +117,11 @@ TEST(SummaryStatistics, TheSumIsRoundedAfterEveryScore) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.count);
-    auto st = std::make_unique<run_state>();
-    for (std::int32_t i = 1; i <= r.count; ++i) st->xp[static_cast<std::size_t>(i)] = 0.1f;
-    st->score_count = r.count;
-    summarize_scores(*st);
-    expect_same(st->score_mean, r.mean, "score_mean");
-    expect_same(st->score_max, 0.1f, "score_max");
-    expect_same(st->score_min, 0.1f, "score_min");
+    const std::vector<float> scores(static_cast<std::size_t>(r.count), 0.1f);
+    const summary s = summarize(scores);
+    expect_same(s.mean, r.mean, "mean");
+    expect_same(s.max, 0.1f, "max");
+    expect_same(s.min, 0.1f, "min");
   }
 }
 

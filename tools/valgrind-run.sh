@@ -37,7 +37,8 @@ run_once() {
   fi
 }
 memcheck=(--tool=memcheck --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all --error-exitcode=1)
-rule="      $(printf '%062d' 0 | tr 0 -)"
+. "$top/tests/chart_lines.sh"
+rule=$chart_rule
 run_once file
 run_once pipe
 echo "valgrind-run: no memory errors, no leaks, run complete"

@@ -1,15 +1,28 @@
-// The score range the block table covers and how many blocks it is cut into.
+// The score range the block table covers and how many blocks it is cut into: the
+// default, and what a typed answer makes of it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
-#include "run/run_state.h"
+#include "analysis/block_rule.h"
 #include "textio/answer_parser.h"
 
 namespace scoredist {
 
+struct score_range {
+  float low = 0.0f;
+  float high = 0.0f;
+};
+
 // The default upper end for a highest score: 50, 100, ... 400 by steps of 50, then 500.
 float default_range_high(float score_max);
+
+// 0 up to the default upper end.
+score_range default_range(float score_max);
+
+// The range an answer gives: its first two values, when it has at least two fields.
+std::optional<score_range> range_from_answer(const answer_split& answer);
 
 // The block count for a parsed answer: its first value truncated toward zero, or 10
 // when that is 2 or less, not a number or outside the 32-bit range.
@@ -18,13 +31,7 @@ std::int32_t block_count_from_answer(const answer_split& answer);
 // (high - low) / count, each step rounded to single precision.
 float compute_block_width(float low, float high, std::int32_t count);
 
-// Sets range_low to 0 and range_high from score_max.
-void choose_default_range(run_state& st);
-
-// Shows the range, asks for another and takes the first two values typed, if any.
-void ask_score_range(run_state& st);
-
-// Asks for the number of blocks and sets block_count and block_width.
-void ask_block_count(run_state& st);
+// The blocks of a range cut into `count` blocks.
+block_rule make_block_rule(const score_range& range, std::int32_t count);
 
 }  // namespace scoredist

@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "textio/record_writer.h"
 
 // Every figure must be rounded to single precision after each operation.
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not use wider intermediates");
@@ -42,37 +41,8 @@ float deviation_value(float v, float mean, float sd) {
   return ratio + 50.0f;
 }
 
-void summarize_scores(run_state& st) {
-  const summary s = summarize(std::span<const float>(st.xp.data() + 1, static_cast<std::size_t>(st.score_count)));
-  st.score_max = s.max;
-  st.score_min = s.min;
-  st.score_mean = s.mean;
-  st.score_sd = s.sd;
-}
-
-void write_summary(run_state& st) {
-  static const field_list screen_lines[] = {
-      record({spaces(10), text("最 高 点>"), fixed_field(7, 1)}),
-      record({spaces(10), text("最 低 点>"), fixed_field(7, 1)}),
-      record({spaces(10), text("平 均 点>"), fixed_field(8, 2)}),
-      record({spaces(10), text("標準偏差>"), fixed_field(8, 2)}),
-  };
-  static const field_list table_lines[] = {
-      record({text("最 高 点："), text(tab_separator), fixed_field(5, 1)}),
-      record({text("最 低 点："), text(tab_separator), fixed_field(5, 1)}),
-      record({text("平 均 点："), text(tab_separator), fixed_field(6, 2)}),
-      record({text("標準偏差："), text(tab_separator), fixed_field(6, 2)}),
-  };
-  const float figures[] = {st.score_max, st.score_min, st.score_mean, st.score_sd};
-  for (std::size_t i = 0; i < 4; ++i) write_record(st.screen, screen_lines[i], {figures[i]});
-  for (std::size_t i = 0; i < 4; ++i) write_record(st.table, table_lines[i], {figures[i]});
-}
-
-void fill_deviation_values(run_state& st) {
-  for (std::int32_t i = 1; i <= st.score_count; ++i) {
-    const auto slot = static_cast<std::size_t>(i);
-    st.sig[slot] = deviation_value(st.xp[slot], st.score_mean, st.score_sd);
-  }
+void fill_deviation_values(std::span<const float> scores, const summary& s, std::span<float> deviations) {
+  for (std::size_t i = 0; i < scores.size(); ++i) deviations[i] = deviation_value(scores[i], s.mean, s.sd);
 }
 
 }  // namespace scoredist

@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <span>
 
-#include "run/run_state.h"
-
 namespace scoredist {
 
+// The summary record of a run.
 struct summary {
   float max = 0.0f;
   float min = 0.0f;
@@ -24,13 +23,7 @@ summary summarize(std::span<const float> scores);
 // ((v - mean) * 10) / sd + 50, one single-precision operation at a time, in that order.
 float deviation_value(float v, float mean, float sd);
 
-// Sets score_max, score_min, score_mean and score_sd from xp.
-void summarize_scores(run_state& st);
-
-// Writes the four figures to the screen, then to the table file.
-void write_summary(run_state& st);
-
-// Fills sig(1) to sig(score_count).
-void fill_deviation_values(run_state& st);
+// Gives each score its deviation value: deviations[i] for scores[i].
+void fill_deviation_values(std::span<const float> scores, const summary& s, std::span<float> deviations);
 
 }  // namespace scoredist

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "dialogue/file_names.h"
-#include "textio/stops.h"
 
 namespace scoredist {
 namespace {
@@ -13,33 +12,35 @@ using platform::open_status;
 // The reason a file could not be opened. "does not exist" is the data file's own
 // text; a table file whose path leads nowhere gets the system's text like any other
 // failure.
-[[noreturn]] void open_failed(std::string_view place, std::string_view target, const std::string& name,
-                              const platform::open_result& failed, bool is_data_file) {
+run_stop open_failed(std::string_view place, std::string_view target, const std::string& name,
+                     const platform::open_result& failed, bool is_data_file) {
   const std::string quoted = "'" + name + "'";
   switch (failed.status) {
     case open_status::missing:
-      if (is_data_file) fatal_stop(place, target, "File " + quoted + " does not exist");
+      if (is_data_file) return fatal_stop(place, target, "File " + quoted + " does not exist");
       break;
     case open_status::access_denied:
-      fatal_stop(place, target, "Permission denied trying to open file " + quoted);
+      return fatal_stop(place, target, "Permission denied trying to open file " + quoted);
     case open_status::is_directory:
-      fatal_stop(place, target, quoted + " is a directory");
+      return fatal_stop(place, target, quoted + " is a directory");
     case open_status::opened:
     case open_status::read_only_file_system:
     case open_status::other:
       break;
   }
-  fatal_stop_os(place, target, failed.error);
+  return fatal_stop_os(place, target, failed.error);
 }
 
 }  // namespace
 
-void open_data_file(run_state& st) {
+std::optional<run_stop> open_data_file(run_state& st) {
   const std::string name = name_for_open(st.data_file_name);
-  st.data_file_label = "データファイル '" + name + "'";
   const platform::open_result opened = platform::open_for_reading(name);
-  if (opened.status != open_status::opened) open_failed("データファイルを開くところ", st.data_file_label, name, opened, true);
+  if (opened.status != open_status::opened) {
+    return open_failed("データファイルを開くところ", "データファイル '" + name + "'", name, opened, true);
+  }
   st.data_file = opened.handle;
+  return std::nullopt;
 }
 
 void close_data_file(run_state& st) {
@@ -49,10 +50,9 @@ void close_data_file(run_state& st) {
   st.data_file = platform::no_file;
 }
 
-void open_table_file(run_state& st) {
+std::optional<run_stop> open_table_file(run_state& st) {
   const std::string& name = st.table_file_name;
   constexpr std::string_view place = "得点分布ファイルを開くところ";
-  const std::string target = "得点分布ファイル '" + name + "'";
   bool read_only = false;
   platform::open_result opened = platform::open_for_writing(name);
   if (opened.status == open_status::access_denied || opened.status == open_status::read_only_file_system) {
@@ -64,29 +64,38 @@ void open_table_file(run_state& st) {
       read_only = true;
     }
   }
-  if (opened.status != open_status::opened) open_failed(place, target, name, opened, false);
+  if (opened.status != open_status::opened) return open_failed(place, table_file_label(name), name, opened, false);
   if (platform::same_file(opened.handle, st.data_file)) {
     (void)platform::close_file(opened.handle);
-    fatal_stop(place, target, "File already opened in another unit");
+    return fatal_stop(place, table_file_label(name), "File already opened in another unit");
   }
-  st.table = make_table(opened.handle, name, read_only);
-  st.table_open = true;
+  st.out.table = make_table(opened.handle, read_only, st.out.fault);
+  st.out.table_open = true;
+  return std::nullopt;
 }
 
-void cut_table_file(run_state& st) {
-  destination_flush(st.table);
-  if (!platform::is_regular_file(st.table.file)) return;  // only a regular file can be cut
-  const platform::os_error error = platform::cut_file(st.table.file, st.table.written);
-  if (error != 0) fatal_stop_os("得点分布ファイルを1行目のあとで切り詰めるところ", st.table.label, error);
+std::optional<run_stop> cut_table_file(run_state& st) {
+  if (const platform::os_error error = destination_flush(st.out.table); error != 0) {
+    return fatal_stop_os("得点分布ファイルに書くところ", table_file_label(st.table_file_name), error);
+  }
+  if (!platform::is_regular_file(st.out.table.file)) return std::nullopt;  // only a regular file can be cut
+  const platform::os_error error = platform::cut_file(st.out.table.file, st.out.table.written);
+  if (error != 0) {
+    return fatal_stop_os("得点分布ファイルを1行目のあとで切り詰めるところ", table_file_label(st.table_file_name), error);
+  }
+  return std::nullopt;
 }
 
-void close_table_file(run_state& st) {
-  if (!st.table_open) return;
-  destination_flush(st.table);
-  st.table_open = false;
-  const platform::os_error error = platform::close_file(st.table.file);
-  st.table.file = platform::no_file;
-  if (error != 0) fatal_stop_os("得点分布ファイルを閉じるところ", st.table.label, error);
+std::optional<run_stop> close_table_file(run_state& st) {
+  if (!st.out.table_open) return std::nullopt;
+  if (const platform::os_error error = destination_flush(st.out.table); error != 0) {
+    return fatal_stop_os("得点分布ファイルに書くところ", table_file_label(st.table_file_name), error);
+  }
+  st.out.table_open = false;
+  const platform::os_error error = platform::close_file(st.out.table.file);
+  st.out.table.file = platform::no_file;
+  if (error != 0) return fatal_stop_os("得点分布ファイルを閉じるところ", table_file_label(st.table_file_name), error);
+  return std::nullopt;
 }
 
 }  // namespace scoredist

@@ -296,7 +296,8 @@ os_error write_all(file_handle to, const char* bytes, std::size_t size) {
     DWORD written = 0;
     if (!WriteFile(handle_of(to), bytes, static_cast<DWORD>(std::min(size, chunk_limit)), &written, nullptr)) {
       const DWORD error = GetLastError();
-      // The reader of a pipe has gone: Windows says so in three ways, Wine in a fourth.
+      // The reader of a pipe has gone: besides ERROR_BROKEN_PIPE itself, Windows and Wine
+      // may say so with these two codes, which are reported as the broken pipe too.
       if (error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED) return ERROR_BROKEN_PIPE;
       return static_cast<os_error>(error);
     }

@@ -4,24 +4,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "run/keyboard.h"
 #include "textio/byte_source.h"
 #include "textio/entry_reader.h"
-#include "textio/record_writer.h"
-#include "textio/stops.h"
 
 namespace scoredist {
 namespace {
-
-[[noreturn]] void capacity_stop(run_state& st) {
-  static const field_list line1 =
-      record({line_break(), line_break(), text(" ゲッ! データ数がメモリを超えたよ:"), integer_field(5)});
-  static const field_list line2 = record({text(" こんな多のか… ソラキまで連絡して下さい．")});
-  write_record(st.screen, line1, {score_capacity});
-  write_record(st.screen, line2);
-  wait_for_line(st, "データ数が多すぎたあとでリターンを待つところ");
-  planned_stop();
-}
 
 // A file of billions of junk lines must not wrap the count of rejected entries around.
 constexpr std::uint64_t largest_count = std::numeric_limits<std::int32_t>::max();
@@ -56,31 +43,14 @@ score_tally read_score_entries(byte_source& src, std::span<float> slots, line_sc
       count_rejected(1);
     }
   }
-  return {slot - 1, static_cast<std::int32_t>(errors), full};
+  return {slot - 1, static_cast<std::int32_t>(errors), full, 0};
 }
 
-void read_scores(run_state& st) {
-  byte_source src = make_file_source(st.data_file);
-  const score_tally tally = read_score_entries(src, st.xp, active_line_scan_form());
-  st.error_count = tally.error_count;
-  if (tally.full) capacity_stop(st);
-  if (src.read_error != 0) fatal_stop_os("データファイルを読むところ", st.data_file_label, src.read_error);
-  st.score_count = tally.score_count;
-}
-
-void write_counts(run_state& st) {
-  static const field_list screen_count = record({line_break(), spaces(10), text("受験者数>"), integer_field(6)});
-  static const field_list table_count =
-      record({line_break(), text("受験者数："), text(tab_separator), integer_field(6)});
-  static const field_list screen_errors =
-      record({spaces(10), text("エラー/欠席>"), integer_field(3), text(" (受験者数に含まない)")});
-  static const field_list table_errors = record({text("エラー/欠席>"), text(tab_separator), integer_field(4)});
-  write_record(st.screen, screen_count, {st.score_count});
-  write_record(st.table, table_count, {st.score_count});
-  if (st.error_count > 0) {
-    write_record(st.screen, screen_errors, {st.error_count});
-    write_record(st.table, table_errors, {st.error_count});
-  }
+score_tally read_scores(platform::file_handle data_file, std::span<float> xp) {
+  byte_source src = make_file_source(data_file);
+  score_tally tally = read_score_entries(src, xp, active_line_scan_form());
+  tally.read_error = src.read_error;
+  return tally;
 }
 
 }  // namespace scoredist

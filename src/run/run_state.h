@@ -1,46 +1,64 @@
-// Everything one run knows, owned by the dialogue driver and handed to each phase.
+// Everything one run knows: the scores, the records each phase returns, the names and
+// the outputs. Owned by the dialogue; a front end reads the records to show more.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 
+#include "analysis/block_table.h"
+#include "analysis/range_and_blocks.h"
+#include "analysis/score_histogram.h"
+#include "analysis/summary_statistics.h"
 #include "platform/platform.h"
+#include "reading/score_reading.h"
 #include "textio/destination.h"
-#include "textio/line_reader.h"
 
 namespace scoredist {
 
 constexpr std::int32_t score_capacity = 10000;
+
+// The screen and the table file, which halt together at the first failed write.
+struct run_outputs {
+  std::shared_ptr<output_fault> fault = std::make_shared<output_fault>();
+  destination screen;
+  destination table;
+  bool table_open = false;
+};
 
 struct run_state {
   // Scores and deviation values use slots 1 to score_count, in data-file order.
   // Every slot starts at 0.0: an empty entry stores 0 by leaving its slot alone.
   std::array<float, score_capacity + 1> xp{};
   std::array<float, score_capacity + 1> sig;  // written before it is read: never cleared
-  std::int32_t score_count = 0;
-  std::int32_t error_count = 0;
 
-  float score_max = 0.0f;
-  float score_min = 0.0f;
-  float score_mean = 0.0f;
-  float score_sd = 0.0f;
-
-  float range_low = 0.0f;
-  float range_high = 0.0f;
-  float block_width = 0.0f;
-  std::int32_t block_count = 0;
+  // The records, each set once by its phase.
+  score_tally counts;
+  summary stats;
+  score_range range;          // the default, then what the answer made of it
+  block_figures blocks;
+  score_chart chart;
 
   std::string data_file_name;   // 256 bytes, blank-filled
   std::int32_t dot_position = 0;
   std::string table_file_name;
-  std::string data_file_label;  // names the data file in a fatal-stop report
 
   platform::file_handle data_file = platform::no_file;  // open from its opening until the scores are read
-  line_reader keyboard;
-  destination screen;
-  destination table;
-  bool table_open = false;
+  run_outputs out;
 };
+
+// The stored scores and their deviation values, slots 1 to score_count.
+inline std::span<const float> stored_scores(const run_state& st) {
+  return {st.xp.data() + 1, static_cast<std::size_t>(st.counts.score_count)};
+}
+inline std::span<const float> deviation_values(const run_state& st) {
+  return {st.sig.data() + 1, static_cast<std::size_t>(st.counts.score_count)};
+}
+
+// Writes out every pending byte of the screen and, when open, the table file; returns
+// the first failure's error, or 0. A halt of the outputs shows in their fault.
+platform::os_error flush_outputs(run_outputs& out);
 
 }  // namespace scoredist

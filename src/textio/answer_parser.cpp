@@ -21,6 +21,12 @@ float power_of_ten(std::int32_t n) {
 
 }  // namespace
 
+std::string make_answer_line(std::string_view typed) {
+  std::string line(typed.substr(0, answer_line_length));
+  line.resize(answer_line_length, ' ');
+  return line;
+}
+
 answer_split alan(std::string_view answer_line) {
   answer_split result;
   float field_value = 0.0f;

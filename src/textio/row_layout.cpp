@@ -28,7 +28,7 @@ char* render_row_at(char* out, row_layout& layout, std::span<const record_value>
     std::uint64_t key;
     if (slot.kind == item_kind::one_char) {
       assert(v[i].type == record_value::kind::text && v[i].bytes.size() == 1);
-      key = v[i].bytes.empty() ? std::uint64_t{' '} : static_cast<unsigned char>(v[i].bytes.front());
+      key = static_cast<unsigned char>(v[i].bytes.front());
       if (key == last[i]) continue;
       bytes[slot.offset] = static_cast<char>(key);
     } else if (slot.kind == item_kind::integer_field) {
@@ -69,11 +69,7 @@ row_layout lay_out_row(const field_list& list) {
       case item_kind::one_char:
         placeholders.emplace_back(" ");
         break;
-      case item_kind::whole_text:
-        assert(!"a whole-text field has no fixed place");
-        placeholders.emplace_back("");
-        break;
-      default:
+      default:  // a whole-text field has no fixed place: no list given here holds one
         break;
     }
   }

@@ -31,11 +31,10 @@ struct row_layout {
 };
 
 // Lays out a list that holds no whole-text field. The row's bytes are those the
-// record writer gives for the same values, provided every one-character value is
-// exactly one byte long.
+// record writer gives for the same values.
 row_layout lay_out_row(const field_list& list);
 
-// Appends one row to `out`.
+// Appends one row to `out`. Every one-character value is exactly one byte long.
 void render_row(std::string& out, row_layout& layout, std::span<const record_value> values);
 
 // Writes one row to `to`.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "chart_lines.h"
 
 namespace scoredist::e2e {
 namespace {
@@ -27,18 +28,9 @@ std::string between(const std::string& bytes, const std::string& from, const std
   return bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// A chart row: the score field, the bar of `stars` stars filled up to 60, and the rest.
-std::string chart_row(const char* score, int stars, const char* rest) {
-  return std::string(score) + " |" + std::string(static_cast<std::size_t>(stars), '*') +
-         std::string(static_cast<std::size_t>(60 - stars), ' ') + "|" + rest;
-}
-
-const std::string chart_rule = "      " + std::string(62, '-');
-
-std::string chart_header(const char* largest, const char* scale, const char* total) {
-  return std::string("      Max number =") + largest + "    Scale =" + scale + "     Total =" + total +
-         "                N   D    Acc";
-}
+using expected::chart_header;
+using expected::chart_row;
+using expected::chart_rule;
 
 const std::string table_header = " Block\t P1\t P2\tP.AVE\t  STD\t D1\t D2\tD.AVE\t  N\tmini map";
 const std::string map_columns = "          Block  平均点  人数   mini map";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "chart_lines.h"
 
 namespace scoredist::e2e {
 namespace {
@@ -33,7 +34,7 @@ std::string final_message(const std::string& table_name) {
 std::string first_table_line(const std::string& table_name) { return " 得点分布ファイル> " + table_name + "\n"; }
 
 // The chart's closing rule, the last line of every complete table file.
-const std::string closing_rule = std::string(6, ' ') + std::string(62, '-') + "\n";
+const std::string closing_rule = expected::chart_rule + "\n";
 
 bool starts_with(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
 bool ends_with(const std::string& s, const std::string& tail) {

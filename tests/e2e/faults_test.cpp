@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "harness.h"
+#include "chart_lines.h"
 
 namespace scoredist::e2e {
 namespace {
@@ -49,7 +50,7 @@ const std::string block_dialogue =
     tens + " > 分割数 (リターンすると = 10)：";
 const std::string final_message = "\n\n 得点分布は  scores.tbl.txt\n     というファイルに保存しました． \n\n" +
                                   std::string(30, ' ') + "★★よければリターンしてください★★\n";
-const std::string chart_end = "      " + std::string(62, '-') + "\n";
+const std::string chart_end = expected::chart_rule + "\n";
 
 void expect_fatal_stop(const run_result& r, const std::string& reason) {
   EXPECT_EQ(r.signal, 0);

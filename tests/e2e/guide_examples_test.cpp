@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "chart_lines.h"
 
 namespace scoredist::e2e {
 namespace {
@@ -49,11 +50,10 @@ std::vector<int> head_counts(const std::string& table) {
 }
 
 std::string chart_row(int score, int stars, const std::string& rest) {
-  return right(std::to_string(score), 5) + " |" + std::string(static_cast<std::size_t>(stars), '*') +
-         std::string(static_cast<std::size_t>(60 - stars), ' ') + "|" + rest + "\n";
+  return expected::chart_row(right(std::to_string(score), 5), stars, rest) + "\n";
 }
 
-const std::string chart_rule = "      " + std::string(62, '-') + "\n";
+const std::string chart_rule = expected::chart_rule + "\n";
 const std::vector<int> sample_counts{0, 0, 0, 2, 3, 5, 8, 10, 8, 2};
 
 // Runs the class sample, copied to scores.csv, with the given answers and a final Return.
@@ -126,7 +126,7 @@ TEST(GuideSamples, TheClassSampleFromTheTopOfAClone) {
 
   // Chapter 10: the chart's first rows, bars of 1, 2, 3 and 4 examinees at 13.5 stars each.
   const std::string chart_top =
-      "      Max number =   4    Scale =13.500     Total =  38                N   D    Acc\n" + chart_rule +
+      expected::chart_header("   4", "13.500", "  38") + "\n" + chart_rule +
       chart_row(95, 14, "   1  67.7    1") + chart_row(91, 14, "   1  65.1    2") +
       chart_row(88, 27, "   2  63.2    4") + chart_row(85, 14, "   1  61.2    5") +
       chart_row(84, 14, "   1  60.6    6") + chart_row(82, 14, "   1  59.2    7") +

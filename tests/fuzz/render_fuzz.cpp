@@ -64,7 +64,7 @@ void check_integer(std::uint32_t bits) {
 // A reference that got the worked examples wrong would only hide faults.
 void check_reference_once() {
   static const bool checked = [] {
-    if (const ref::worked_example* row = ref::first_wrong_example()) {
+    if (const scoredist::examples::fixed_example* row = ref::first_wrong_example()) {
       mismatch("reference", std::bit_cast<std::uint32_t>(row->value), row->width, row->decimals, row->expected,
                ref::render_fixed(row->value, row->width, row->decimals));
     }

@@ -22,8 +22,9 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/run_dialogue.h"
+#include "dialogue/session.h"
 #include "textio/answer_parser.h"
+#include "../chart_lines.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int screen = memory_file("screen");
   const int errors = memory_file("errors");
 
-  const int status = scoredist::run_dialogue({keyboard, screen, errors});
+  const int status = scoredist::run_from_keyboard({keyboard, screen, errors});
 
   const std::string screen_bytes = read_fd(screen);
   const std::string error_bytes = read_fd(errors);
@@ -193,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_line_ends("table file", table);
   if (!table.starts_with(" 得点分布ファイル> " + names.table + "\n")) fail("the table file lacks its first line", table);
   if (status == 0) {
-    const std::string closing_rule = "      " + std::string(62, '-') + "\n";
+    const std::string closing_rule = scoredist::expected::chart_rule + "\n";
     if (!table.ends_with(closing_rule)) fail("the table file does not end with the chart's closing rule", table);
     if (!screen_bytes.ends_with("★★よければリターンしてください★★\n")) fail("the screen lacks the final line", screen_bytes);
   }

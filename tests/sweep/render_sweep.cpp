@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: render_sweep STATE_FOLDER [THREADS [FIRST_CHUNK [CHUNK_COUNT]]]\n");
     return 2;
   }
-  if (const ref::worked_example* row = ref::first_wrong_example()) {
+  if (const scoredist::examples::fixed_example* row = ref::first_wrong_example()) {
     std::fprintf(stderr, "the reference renders %.9g (width %d, decimals %d) wrongly; expected [%s]\n",
                  static_cast<double>(row->value), row->width, row->decimals, row->expected);
     return 2;

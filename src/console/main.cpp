@@ -1,0 +1,5 @@
+#include "dialogue/session.h"
+
+// The console program: the run on standard input, output and error, its lines read from
+// the keyboard. Command-line arguments are ignored: the program asks for everything it needs.
+int main() { return scoredist::run_from_keyboard(scoredist::run_io{}); }

@@ -1,0 +1,39 @@
+// The ways a run ends early: the planned stops (exit status 0) and the fatal stops
+// (exit status 2, with a two-line report for standard error), worded here for the
+// teacher at the keyboard. A step that meets one ends the run with it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "textio/destination.h"
+
+namespace scoredist {
+
+struct run_stop {
+  int exit_status = 0;
+  std::string report;  // empty for a planned stop
+};
+
+// A fatal stop with its two-line report: where the run stopped and the file or stream
+// concerned, then the reason. `place` is what the run was doing ("データファイルを開く
+// ところ"), `target` the file or stream ("データファイル 'scores.csv'"), `note` an
+// optional sentence after them.
+run_stop fatal_stop(std::string_view place, std::string_view target, std::string_view reason,
+                    std::string_view note = {});
+
+// The same, with the operating system's text for `error` as the reason.
+run_stop fatal_stop_os(std::string_view place, std::string_view target, platform::os_error error);
+
+// A stop with exit status 0.
+run_stop planned_stop();
+
+// How the table file is named in a report.
+std::string table_file_label(std::string_view table_file_name);
+
+// The stop for a halt of the outputs: the write that failed, on the screen or in the
+// table file.
+run_stop output_stop(const output_fault& fault, std::string_view table_file_name);
+
+}  // namespace scoredist
