@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 top=$(pwd)
+. tests/chart_lines.sh
 tools/lib/install-packages.sh git lintian man-db
 as_root=()
 [ "$(id -u)" = 0 ] || as_root=(sudo)
@@ -102,7 +103,7 @@ run_sample() {
   cp "$top/examples/scores.csv" "$folder/"
   (cd "$folder" && printf 'scores.csv\n\n\n\n' | "$1" >screen) || { fail "$1 ended with status $?"; return; }
   grep -q '受験者数>    38$' "$folder/screen" || fail "$1 did not read the sample's 38 scores"
-  [ "$(tail -n 1 "$folder/scores.tbl.txt")" = "      $(printf '%062d' 0 | tr 0 -)" ] ||
+  [ "$(tail -n 1 "$folder/scores.tbl.txt")" = "$chart_rule" ] ||
     fail "$1 wrote no complete table file"
 }
 run_sample "$work/untarred/$t/scoredist"
