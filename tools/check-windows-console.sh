@@ -19,12 +19,8 @@ linux="$top/build/scoredist"
 for program in "$exe" "$linux"; do
   [ -f "$program" ] || { echo "no $program: build it first" >&2; exit 2; }
 done
-command -v tmux >/dev/null || {
-  sudo_cmd=()
-  [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq tmux >&2
-}
-. "$top/tools/wine-prefix.sh"
+"$top/tools/lib/install-packages.sh" tmux
+. "$top/tools/lib/wine-prefix.sh"
 
 work=$(mktemp -d)
 # What cmd is given: the program's Windows name, on Wine's drive for the root folder.
