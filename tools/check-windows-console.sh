@@ -159,7 +159,8 @@ complete_run "成績.csv" -all '"成績.csv"'
 diff -u "$work/expected.trimmed" "$work/pane.trimmed" >&2 || fail "the pane differs from the Linux build's screen"
 
 # A mistyped name: the Linux build's report, then (in a window of its own) the line that
-# says Return closes the window, and the program waits for it.
+# says Return closes the window, as the guide's section 6.4 shows it, and the program
+# waits for it.
 mistyped_name() {
   local how=$1 status
   rm -rf "$work/windows"

@@ -290,6 +290,30 @@ TEST(GuidePrompts, DataFileNameAnswers) {
   EXPECT_TRUE(has(r.screen, " Oh No> データファイル名に拡張子を示すドット"));
 }
 
+// Chapter 4.1: a name pasted with Windows' "Copy as path" or dropped into a Linux terminal
+// comes in quotes; the name inside them is used, for the table file's name too, and when
+// that names no file either the stop names what was typed.
+TEST(GuidePrompts, PastedAndDroppedNames) {
+  scratch_dir dir;
+  const std::string dropped = (dir.path / "成績.csv").string();
+  dir.write("成績.csv", "70\n80\n");
+  run_result r = run_scoredist(dir, "'" + dropped + "'\n\n\n\n");
+  EXPECT_EQ(r.exit_status, 0) << r.errors;
+  EXPECT_TRUE(has(r.screen, "\n 得点分布は " + (dir.path / "成績.tbl.txt").string() + "\n")) << r.screen;
+  EXPECT_TRUE(dir.exists("成績.tbl.txt"));
+  if (!testing_windows_build()) {
+    // The guide's Windows example on a system where that path is one file's name.
+    const std::string copied = "C:\\Users\\sato\\Documents\\成績.csv";
+    dir.write(copied, "70\n80\n");
+    r = run_scoredist(dir, "\"" + copied + "\"\n\n\n\n");
+    EXPECT_EQ(r.exit_status, 0) << r.errors;
+    EXPECT_TRUE(dir.exists("C:\\Users\\sato\\Documents\\成績.tbl.txt"));
+  }
+  r = run_scoredist(dir, "\"名簿.csv\"\n");
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_TRUE(has(r.errors, "File '\"名簿.csv\"' does not exist\n")) << r.errors;
+}
+
 // Chapter 4.2 and 5.2: range answers, the echo that tells one was taken, and the blocks.
 TEST(GuidePrompts, RangeAnswers) {
   const std::vector<int> empty(10, 0);
