@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogue/session.h"
+#include "dialogue/keyboard_loop.h"
 #include "textio/line_scan.h"
 
 int main(int argc, char** argv) {

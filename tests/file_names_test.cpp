@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace scoredist {
@@ -106,6 +107,33 @@ TEST(NameForOpen, TrailingBlanksCutLeadingKept) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.typed);
     EXPECT_EQ(name_for_open(make_data_file_name(r.typed)), r.expected);
+  }
+}
+
+TEST(NameInsideQuotes, APairOfTheSameQuoteAroundSomething) {
+  struct row {
+    std::string name;
+    std::optional<std::string> inner;
+  };
+  const row rows[] = {
+      {"\"C:\\Users\\先生\\成績.csv\"", "C:\\Users\\先生\\成績.csv"},  // Windows' Copy as path
+      {"'/home/sensei/成績.csv'", "/home/sensei/成績.csv"},              // dropped into a Linux terminal
+      {"\"x\"", "x"},
+      {"\"a\"b\"", "a\"b"},           // only the outer pair goes
+      {"'it''s.csv'", "it''s.csv"},
+      {"\"\"", std::nullopt},           // nothing between them
+      {"''", std::nullopt},
+      {"\"", std::nullopt},
+      {"\"scores.csv'", std::nullopt},   // not the same quote
+      {"'scores.csv\"", std::nullopt},
+      {" \"scores.csv\"", std::nullopt},  // a leading blank is part of the name
+      {"scores.csv", std::nullopt},
+      {"`scores.csv`", std::nullopt},
+      {"「scores.csv」", std::nullopt},   // full-width brackets are no quotes
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(name_inside_quotes(r.name), r.inner);
   }
 }
 

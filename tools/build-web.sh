@@ -5,8 +5,10 @@
 #   --test   also runs the web edition's checks: the entry reader's readings against the
 #            native build, and the page in headless Chromium (tests/web/)
 set -euo pipefail
+umask 022
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-web"
+. "$top/tools/lib/release-files.sh"
 
 run_tests=0
 for arg in "$@"; do
@@ -16,25 +18,16 @@ for arg in "$@"; do
   esac
 done
 
-need=()
-command -v em++ >/dev/null || need+=(emscripten)
-command -v cmake >/dev/null || need+=(cmake)
-command -v ninja >/dev/null || need+=(ninja-build)
-command -v zip >/dev/null || need+=(zip)
-command -v python3 >/dev/null || need+=(python3)
-command -v node >/dev/null || need+=(nodejs)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}" >&2
-  sudo_cmd=()
-  [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >&2
-fi
+packages=(emscripten cmake ninja-build zip python3)
+command -v node >/dev/null || packages+=(nodejs)  # Node may come from another package
+"$top/tools/lib/install-packages.sh" "${packages[@]}"
 
 # Debian's Emscripten finds its own JavaScript modules there when node comes from
 # another package.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S "$top" -B "$build/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+# No path of this checkout in the program: the same page from any folder.
+emcmake cmake -S "$top" -B "$build/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DCMAKE_PROJECT_INCLUDE="$top/cmake/reproducible.cmake" >/dev/null
 cmake --build "$build/wasm" --target scoredist_web scoredist_entry_readings
 
 site="$build/site"
@@ -55,12 +48,11 @@ node -e '
 # The zip: the page's folder, opened by double-clicking index.html. Same commit, same zip.
 name=scoredist-web
 stage="$build/package"
-rm -rf "$stage" "$build/$name.zip"
+rm -rf "$stage"
 mkdir -p "$stage/$name"
 cp -r "$site/." "$stage/$name/"
-epoch=$(git -C "$top" log -1 --format=%ct 2>/dev/null || date +%s)
-find "$stage/$name" -exec touch -h -d "@$epoch" {} +
-(cd "$stage" && find "$name" | LC_ALL=C sort | TZ=UTC zip -X -q "$build/$name.zip" -@)
+settle_tree "$stage/$name" "$(release_epoch "$top")"
+zip_tree "$stage" "$name" "$build/$name.zip"
 echo "$site"
 echo "$build/$name.zip"
 

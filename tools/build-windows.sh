@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Cross-builds scoredist.exe for 64-bit Windows with MinGW-w64 and packs it with the example
-# data and the guides into build-windows/scoredist-windows-x86_64.zip.
+# Cross-builds scoredist.exe for 64-bit Windows with MinGW-w64 and packs it with the samples,
+# the guide as HTML and the README into build-windows/scoredist-VERSION-windows-x86_64.zip
+# (VERSION is the project's version in CMakeLists.txt); the same commit gives the same zip.
 #   --test   also builds the tests and runs them under Wine
 set -euo pipefail
+umask 022
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-windows"
-name=scoredist-windows-x86_64
 triple=x86_64-w64-mingw32
+. "$top/tools/lib/release-files.sh"
 
 run_tests=0
 for arg in "$@"; do
@@ -16,29 +18,17 @@ for arg in "$@"; do
   esac
 done
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v ninja >/dev/null || need+=(ninja-build)
-command -v $triple-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
-command -v zip >/dev/null || need+=(zip)
-if [ $run_tests = 1 ]; then
-  [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-  # wine64 holds the 64-bit loader, wine the wineserver and wineboot commands.
-  { [ -x /usr/lib/wine/wine64 ] && command -v wineserver >/dev/null; } || need+=(wine wine64)
-fi
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}" >&2
-  sudo_cmd=()
-  [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >&2
-fi
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix zip)
+# wine64 holds the 64-bit loader, wine the wineserver and wineboot commands.
+[ $run_tests = 0 ] || packages+=(googletest wine wine64)
+"$top/tools/lib/install-packages.sh" "${packages[@]}"
 
-[ $run_tests = 0 ] || . "$top/tools/wine-prefix.sh"
+[ $run_tests = 0 ] || . "$top/tools/lib/wine-prefix.sh"
 
+# No path of this checkout in the program: the same exe from any folder.
 cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PROJECT_INCLUDE="$top/cmake/reproducible.cmake" \
   -DBUILD_TESTING="$([ $run_tests = 1 ] && echo ON || echo OFF)" >/dev/null
 if [ $run_tests = 1 ]; then
   cmake --build "$build"
@@ -75,21 +65,20 @@ if ! grep -qa 'activeCodePage' "$exe"; then
   exit 1
 fi
 
+if grep -qaF "$top" "$exe"; then
+  echo "scoredist.exe holds the path of this checkout ($top)" >&2
+  exit 1
+fi
+
+name="scoredist-$(release_version "$build")-windows-x86_64"
 stage="$build/package"
-rm -rf "$stage" "$build/$name.zip"
-mkdir -p "$stage/$name"
+rm -rf "$stage"
+mkdir -p "$stage/$name/examples"
 cp "$exe" "$stage/$name/scoredist.exe"
-# The same relative paths as in the repository, so that the README's instructions and links hold.
-for file in examples/scores.csv docs/guide-ja.md README.md; do
-  if [ -f "$top/$file" ]; then
-    mkdir -p "$stage/$name/$(dirname "$file")"
-    cp "$top/$file" "$stage/$name/$file"
-  else
-    echo "note: $file does not exist and is left out of the package" >&2
-  fi
-done
-# Same commit, same zip: fixed times and a sorted list.
-epoch=$(git -C "$top" log -1 --format=%ct 2>/dev/null || date +%s)
-find "$stage/$name" -exec touch -h -d "@$epoch" {} +
-(cd "$stage" && find "$name" | LC_ALL=C sort | TZ=UTC zip -X -q "$build/$name.zip" -@)
+cp "$top/README.md" "$stage/$name/README.md"
+cp "$top/examples/scores.csv" "$top/examples/year.csv" "$stage/$name/examples/"
+"$top/tools/build-guide.sh" "$stage/$name/guide-ja.html" >/dev/null
+epoch=$(release_epoch "$top")
+settle_tree "$stage/$name" "$epoch" scoredist.exe
+zip_tree "$stage" "$name" "$build/$name.zip"
 echo "$build/$name.zip"

@@ -7,14 +7,7 @@
 # tools/test.sh, since LibreOffice is large.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/ensure-deps.sh" --run
-if ! command -v soffice >/dev/null; then
-  echo "installing: libreoffice-calc-nogui" >&2
-  sudo_cmd=()
-  [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq libreoffice-calc-nogui >&2
-fi
+"$top/tools/lib/install-packages.sh" cmake ninja-build g++ libreoffice-calc-nogui
 build="$top/build"
 [ -f "$build/build.ninja" ] || cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target scoredist >/dev/null

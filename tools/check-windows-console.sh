@@ -5,7 +5,11 @@
 #   - a complete run with a Japanese name, a character outside the BMP included: the pane
 #     shows what the Linux build writes, with the typed answers echoed behind the prompts,
 #     and the table file is the Linux build's;
-#   - Ctrl+C at the range prompt ends the run at once and keeps the table file's lines.
+#   - Ctrl+C at the range prompt ends the run at once and keeps the table file's lines;
+#   - a name typed in quotes, as Windows' "Copy as path" gives it, is the name inside them;
+#   - a mistyped name in a console of the program's own (the window a double-click opens,
+#     which closes as the program ends) leaves the report on the screen until Return;
+#     started from cmd, whose console it shares, the program ends at once.
 # Needs build/scoredist (tools/test.sh) and build-windows/scoredist.exe (tools/build-windows.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,14 +19,12 @@ linux="$top/build/scoredist"
 for program in "$exe" "$linux"; do
   [ -f "$program" ] || { echo "no $program: build it first" >&2; exit 2; }
 done
-command -v tmux >/dev/null || {
-  sudo_cmd=()
-  [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq tmux >&2
-}
-. "$top/tools/wine-prefix.sh"
+"$top/tools/lib/install-packages.sh" tmux
+. "$top/tools/lib/wine-prefix.sh"
 
 work=$(mktemp -d)
+# What cmd is given: the program's Windows name, on Wine's drive for the root folder.
+exe_windows_path="Z:${exe//\//\\}"
 socket="scoredist-console-$$"
 # One tmux server of our own, on its own socket, ended with the Wine server.
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -33,12 +35,20 @@ fail() {
 }
 
 # Starts scoredist.exe in a new pane in folder $1; its exit status goes to $1/../status.
+# Standard error goes to $work/trace, or with $2 = console to the pane, so that the
+# program has the console to itself as after a double-click; with $2 = cmd it is started
+# by cmd /c, which shares the console with it.
 start() {
-  local folder=$1
+  local folder=$1 how=${2:-trace} command
   rm -f "$folder/../status"
+  case $how in
+    trace) command="/usr/lib/wine/wine64 '$exe' 2>'$work/trace'" ;;
+    console) command="/usr/lib/wine/wine64 '$exe'" ;;
+    cmd) command="/usr/lib/wine/wine64 cmd /c '$exe_windows_path'" ;;
+  esac
   # Wide enough that no line wraps; a wide character takes two cells.
   tmux -L "$socket" new-session -d -s run -x 200 -y 80 -c "$folder" \
-    "env WINEPREFIX='$WINEPREFIX' WINEDEBUG='${WINEDEBUG:--all}' LANG=C.UTF-8 /usr/lib/wine/wine64 '$exe' 2>'$work/trace';
+    "env WINEPREFIX='$WINEPREFIX' WINEDEBUG='${WINEDEBUG:--all}' LANG=C.UTF-8 $command;
      echo \$? >'$folder/../status'; sleep 600"
 }
 pane() { tmux -L "$socket" capture-pane -p -J -S - -t run; }
@@ -68,15 +78,16 @@ tidy() { sed 's/[[:space:]]*$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
 
 # A complete run typed at the console: the pane must show what the Linux build writes, with
 # each answer echoed behind its prompt as the console does in line mode, and the table file
-# must be the Linux build's. $1 is the data file's name, $2 the Wine debug channels.
+# must be the Linux build's. $1 is the data file's name, $2 the Wine debug channels, $3 the
+# name as typed (the data file's name when not given).
 complete_run() {
-  local name=$1 table="${1%%.*}.tbl.txt" debug=$2 status
+  local name=$1 table="${1%%.*}.tbl.txt" debug=$2 typed=${3:-$1} status
   rm -rf "$work/windows" "$work/linux"
   mkdir -p "$work/windows/run" "$work/linux"
   cp "$top/examples/scores.csv" "$work/windows/run/$name"
   cp "$top/examples/scores.csv" "$work/linux/$name"
-  (cd "$work/linux" && printf '%s\n\n\n\n' "$name" | "$linux" >"$work/linux.screen")
-  python3 - "$work/linux.screen" "$name" >"$work/expected" <<'PY'
+  (cd "$work/linux" && printf '%s\n\n\n\n' "$typed" | "$linux" >"$work/linux.screen")
+  python3 - "$work/linux.screen" "$typed" >"$work/expected" <<'PY'
 import sys
 screen = open(sys.argv[1], encoding="utf-8").read()
 answers = [("> データファイル名: ", sys.argv[2]), ("> 最小値, 最大値: ", ""), ("(リターンすると = 10)：", ""),
@@ -89,7 +100,7 @@ for prompt, typed in answers:
 sys.stdout.write(out + screen[at:])
 PY
   WINEDEBUG=$debug start "$work/windows/run"
-  wait_for_prompt "> データファイル名:" && tmux -L "$socket" send-keys -t run "$name" Enter
+  wait_for_prompt "> データファイル名:" && tmux -L "$socket" send-keys -t run -l "$typed" && tmux -L "$socket" send-keys -t run Enter
   wait_for_prompt "> 最小値, 最大値:" && tmux -L "$socket" send-keys -t run Enter
   wait_for_prompt "(リターンすると = 10)：" && tmux -L "$socket" send-keys -t run Enter
   wait_for_prompt "★★よければリターンしてください★★" && tmux -L "$socket" send-keys -t run Enter
@@ -142,6 +153,45 @@ tmux -L "$socket" kill-session -t run
 [ ! -s "$work/trace" ] || fail "standard error after Ctrl+C: $(cat "$work/trace")"
 tail -n 1 "$work/pane" | grep -qF "> 最小値, 最大値:" || fail "something was written after Ctrl+C: $(tail -n 2 "$work/pane")"
 cmp "$work/linux/$table" "$work/windows/run/$table" || fail "the table file after Ctrl+C is not the lines so far"
+
+echo "== a name typed in quotes, as Copy as path gives it"
+complete_run "成績.csv" -all '"成績.csv"'
+diff -u "$work/expected.trimmed" "$work/pane.trimmed" >&2 || fail "the pane differs from the Linux build's screen"
+
+# A mistyped name: the Linux build's report, then (in a window of its own) the line that
+# says Return closes the window, as the guide's section 6.4 shows it, and the program
+# waits for it.
+mistyped_name() {
+  local how=$1 status
+  rm -rf "$work/windows"
+  mkdir -p "$work/windows/run"
+  start "$work/windows/run" "$how"
+  wait_for_prompt "> データファイル名:" && tmux -L "$socket" send-keys -t run "misspelt.csv" Enter
+  if [ "$how" = console ]; then
+    wait_for_prompt "リターンを押すとこのウィンドウを閉じます．"
+    sleep 0.5
+    [ ! -s "$work/windows/status" ] || fail "the window of its own did not wait after the fatal stop"
+    pane | tidy | tail -n 4 >"$work/pane"
+    printf '%s\n' "scoredist: データファイルを開くところで止まりました（データファイル 'misspelt.csv'）" \
+      "scoredist: 実行時エラー: File 'misspelt.csv' does not exist" "" " リターンを押すとこのウィンドウを閉じます．" \
+      >"$work/expected"
+    diff -u "$work/expected" "$work/pane" >&2 || fail "the report and the closing line differ"
+    tmux -L "$socket" send-keys -t run Enter
+  fi
+  status=$(wait_for_status "$work/windows/run")
+  pane | tidy >"$work/pane"
+  tmux -L "$socket" kill-session -t run
+  [ "$status" = 2 ] || fail "exit status $status after the fatal stop, not 2"
+  if [ "$how" = cmd ]; then
+    grep -qF "リターンを押すと" "$work/pane" && fail "started from cmd, the program waited after the fatal stop"
+    tail -n 1 "$work/pane" | grep -qF "File 'misspelt.csv' does not exist" || fail "the report is not the pane's last line"
+  fi
+  return 0
+}
+echo "== a mistyped name in a window of the program's own"
+mistyped_name console
+echo "== a mistyped name, started from cmd"
+mistyped_name cmd
 
 if [ $failures -gt 0 ]; then
   echo "the console check failed ($failures)" >&2

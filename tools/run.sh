@@ -5,7 +5,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # The build users run: optimized across the whole program and linked statically; the
 # tests build into build/ with other settings.
 build="$top/build-release"
-"$top/tools/ensure-deps.sh" --run
+"$top/tools/lib/install-packages.sh" cmake ninja-build g++
 # A build takes a while: say so and let its progress show, so that the terminal is never
 # silent. Running needs no GoogleTest, so a first configure leaves the tests out.
 if [ ! -f "$build/build.ninja" ]; then

@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-web"
 started=$SECONDS
 
-"$top/tools/ensure-deps.sh" --run
+"$top/tools/lib/install-packages.sh" cmake ninja-build g++ python3
 [ -f "$top/build/build.ninja" ] ||
   cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build "$top/build" --target scoredist scoredist_entry_readings >/dev/null

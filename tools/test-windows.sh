@@ -13,7 +13,7 @@ if [ ! -f "$exe" ]; then
   exit 2
 fi
 cmake --build "$top/build" --target scoredist scoredist_e2e_tests
-. "$top/tools/wine-prefix.sh"
+. "$top/tools/lib/wine-prefix.sh"
 
 # The permission tests run the program as the user nobody, and Wine wants a folder of
 # that user's own: made once, with nobody's own wineserver, which ends with this script.

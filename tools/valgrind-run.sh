@@ -4,7 +4,7 @@
 # not reach its normal end with a complete table file.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-SCOREDIST_NEED_VALGRIND=1 "$top/tools/ensure-deps.sh"
+"$top/tools/lib/install-packages.sh" cmake ninja-build g++ libgtest-dev valgrind
 build="$top/build-valgrind"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target scoredist >/dev/null

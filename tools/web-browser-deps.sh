@@ -4,18 +4,11 @@
 # build-web/npm, which drives the system's Chromium (it downloads no browser).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-need=()
-command -v node >/dev/null || need+=(nodejs)
-command -v npm >/dev/null || need+=(npm)
-command -v chromium >/dev/null || need+=(chromium)
-[ -d /usr/share/fonts/opentype/noto ] || need+=(fonts-noto-cjk)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}" >&2
-  sudo_cmd=()
-  [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >&2
-fi
+packages=(chromium fonts-noto-cjk)
+# Node and npm may come from another package than Debian's (npm inside nodejs, say).
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
+"$top/tools/lib/install-packages.sh" "${packages[@]}"
 npm_dir="$top/build-web/npm"
 if [ ! -f "$npm_dir/node_modules/playwright-core/package.json" ]; then
   mkdir -p "$npm_dir"

@@ -2,8 +2,14 @@
 // block a score is in, and the notes that tell the reader of the table file.
 #pragma once
 
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace scoredist {
 
@@ -41,6 +47,63 @@ template <typename Visit>
 inline bool at_or_above_lower(float x, float p1) { return p1 <= x; }
 inline bool below_upper(float x, float p2) { return x < p2; }
 inline bool block_holds(float p1, float p2, float x) { return at_or_above_lower(x, p1) && below_upper(x, p2); }
+
+// Every block's bounds at once, for finding the block a score is in.
+struct block_bounds {
+  std::vector<float> lower;   // each block's P1, in block order
+  float last_upper = 0.0f;    // the last block's P2, widened
+  bool ascending = false;     // no lower bound falls and none is NaN: they can be searched
+};
+
+block_bounds make_block_bounds(const block_rule& rule);
+
+// Block b's upper bound (0-based): the next block's lower bound, the last one's widened own.
+inline float upper_bound_of(const block_bounds& bounds, std::size_t b) {
+  return b + 1 < bounds.lower.size() ? bounds.lower[b + 1] : bounds.last_upper;
+}
+
+// The last block whose lower bound is not above x, or lower.size() when there is none
+// (for NaN as well).
+// The bounds rise by about one width a block, so x's distance from the first one in
+// widths tells where to look; a few steps from there settle it, and a binary search
+// takes the rest.
+inline std::size_t last_lower_bound_not_above(std::span<const float> lower, float x, float block_width) {
+  const std::size_t count = lower.size();
+  const float widths = (x - lower[0]) / block_width;  // only a guess: any value will do
+  std::size_t b = 0;
+  if (widths >= static_cast<float>(count)) {
+    b = count - 1;
+  } else if (widths > 0.0f) {
+    b = static_cast<std::size_t>(widths);
+  }
+  for (int step = 0; step < 4; ++step) {
+    if (!at_or_above_lower(x, lower[b])) {
+      if (b == 0) return count;
+      --b;
+    } else if (b + 1 < count && at_or_above_lower(x, lower[b + 1])) {
+      ++b;
+    } else {
+      return b;
+    }
+  }
+  const auto above = static_cast<std::size_t>(std::upper_bound(lower.begin(), lower.end(), x) - lower.begin());
+  return above == 0 ? count : above - 1;
+}
+
+// The block that holds x (0-based), or none: `lower` are the blocks' lower bounds, at
+// least one and ascending, `last_upper` the last block's upper bound. `block_width` tells
+// where to start looking, and any value gives the same answer. Inline, with the bounds as
+// plain values: a table of few blocks asks it for every score.
+inline std::optional<std::size_t> block_holding(std::span<const float> lower, float last_upper, float x,
+                                                float block_width) {
+  assert(!lower.empty());
+  // A score's block can only be the last one whose lower bound is not above it.
+  const std::size_t b = last_lower_bound_not_above(lower, x, block_width);
+  if (b == lower.size()) return std::nullopt;
+  const float upper = b + 1 < lower.size() ? lower[b + 1] : last_upper;
+  if (!block_holds(lower[b], upper, x)) return std::nullopt;
+  return b;
+}
 
 // What the table file's notes say of the rule (their wording stays as the users know it,
 // even where it is loose: the last P2 is the widened top of the range).

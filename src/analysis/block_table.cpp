@@ -198,57 +198,15 @@ block_figures compute_block_figures_by_order(std::span<const float> scores, std:
   return figures_of(scores, deviations, std::move(members), rule);
 }
 
-namespace {
-
-// The last block whose lower bound is not above x, or p1s.size() when there is none.
-// The bounds rise by about one width a block, so x's distance from the first one in
-// widths tells where to look; a few steps from there settle it, and a binary search
-// takes the rest. For NaN any block comes back, which no membership test passes.
-std::size_t last_bound_not_above(const std::vector<float>& p1s, float x, float block_width) {
-  const std::size_t count = p1s.size();
-  const float widths = (x - p1s[0]) / block_width;  // only a guess: any value will do
-  std::size_t b = 0;
-  if (widths >= static_cast<float>(count)) {
-    b = count - 1;
-  } else if (widths > 0.0f) {
-    b = static_cast<std::size_t>(widths);
-  }
-  for (int step = 0; step < 4; ++step) {
-    if (p1s[b] > x) {
-      if (b == 0) return count;
-      --b;
-    } else if (b + 1 < count && p1s[b + 1] <= x) {
-      ++b;
-    } else {
-      return b;
-    }
-  }
-  const auto above = static_cast<std::size_t>(std::upper_bound(p1s.begin(), p1s.end(), x) - p1s.begin());
-  return above == 0 ? count : above - 1;
-}
-
-}  // namespace
-
 std::optional<block_figures> compute_block_figures_by_bounds(std::span<const float> scores,
                                                              std::span<const float> deviations, const block_rule& rule) {
   if (rule.block_count > bounds_search_limit) return std::nullopt;
   if (rule.block_count < 1) return figures_of(scores, deviations, {{}, std::vector<std::int32_t>(scores.size(), in_no_block), {}}, rule);
-  const auto count = static_cast<std::size_t>(rule.block_count);
-  std::vector<float> p1s;
-  p1s.reserve(count);
-  float last_p2 = 0.0f;
-  for_each_block(rule, [&](std::int32_t, float p1, float p2) {
-    p1s.push_back(p1);
-    last_p2 = p2;
-  });
-  // A binary search needs lower bounds that never fall (NaN fails the test as well).
-  for (std::size_t i = 1; i < count; ++i) {
-    if (!(p1s[i - 1] <= p1s[i])) return std::nullopt;
-  }
-  if (!(p1s[0] <= p1s[0])) return std::nullopt;
+  const block_bounds bounds = make_block_bounds(rule);
+  // A search needs lower bounds that never fall.
+  if (!bounds.ascending) return std::nullopt;
+  const std::size_t count = bounds.lower.size();
 
-  // A score's block can only be the last one whose lower bound is not above it; every
-  // block's upper bound is the next one's lower bound, the last one's its widened own.
   // Every block gets a row here, numbered from 1; those left without members go after
   // the figures are made, which a block without members does not enter.
   block_members members;
@@ -256,20 +214,22 @@ std::optional<block_figures> compute_block_figures_by_bounds(std::span<const flo
   for (std::size_t b = 0; b < count; ++b) {
     block_row& row = members.rows[b];
     row.number = static_cast<std::int32_t>(b + 1);
-    row.p1 = p1s[b];
-    row.p2 = b + 1 < count ? p1s[b + 1] : last_p2;
+    row.p1 = bounds.lower[b];
+    row.p2 = upper_bound_of(bounds, b);
   }
   // The sums come on the way, in data order as the search goes.
   members.block_of.assign(scores.size(), in_no_block);
   members.sums.resize(count);
+  const std::span<const float> lower(bounds.lower);
+  const float last_upper = bounds.last_upper;
+  const float block_width = rule.block_width;
   for (std::size_t i = 0; i < scores.size(); ++i) {
     const float x = scores[i];
-    const std::size_t b = last_bound_not_above(p1s, x, rule.block_width);
-    if (b == count) continue;
-    if (!block_holds(p1s[b], members.rows[b].p2, x)) continue;
-    members.block_of[i] = static_cast<std::int32_t>(b);
-    ++members.rows[b].n;
-    block_sums& s = members.sums[b];
+    const std::optional<std::size_t> b = block_holding(lower, last_upper, x, block_width);
+    if (!b) continue;
+    members.block_of[i] = static_cast<std::int32_t>(*b);
+    ++members.rows[*b].n;
+    block_sums& s = members.sums[*b];
     s.score_sum = s.score_sum + x;
     s.deviation_sum = s.deviation_sum + deviations[i];
   }

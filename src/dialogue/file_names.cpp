@@ -24,4 +24,11 @@ std::string name_for_open(std::string_view data_file_name) {
   return std::string(last == std::string_view::npos ? std::string_view{} : data_file_name.substr(0, last + 1));
 }
 
+std::optional<std::string> name_inside_quotes(std::string_view name) {
+  if (name.size() < 3) return std::nullopt;
+  const char quote = name.front();
+  if ((quote != '"' && quote != '\'') || name.back() != quote) return std::nullopt;
+  return std::string(name.substr(1, name.size() - 2));
+}
+
 }  // namespace scoredist

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,11 @@ std::string make_table_file_name(std::string_view data_file_name, std::int32_t d
 
 // The name given to the operating system: trailing blanks cut, leading blanks kept.
 std::string name_for_open(std::string_view data_file_name);
+
+// A name as a pasted or dropped path comes, between a pair of the same quote character
+// ("C:\...\成績.csv" from Windows' Copy as path, '/home/.../成績.csv' from a Linux
+// terminal): the name inside the pair, or nothing when the name is not so quoted or
+// nothing stands between the quotes.
+std::optional<std::string> name_inside_quotes(std::string_view name);
 
 }  // namespace scoredist

@@ -34,11 +34,23 @@ run_stop open_failed(std::string_view place, std::string_view target, const std:
 }  // namespace
 
 std::optional<run_stop> open_data_file(run_state& st) {
-  const std::string name = name_for_open(st.data_file_name);
-  const platform::open_result opened = platform::open_for_reading(name);
-  if (opened.status != open_status::opened) {
-    return open_failed("データファイルを開くところ", "データファイル '" + name + "'", name, opened, true);
+  constexpr std::string_view place = "データファイルを開くところ";
+  const std::string typed = name_for_open(st.data_file_name);
+  platform::open_result opened = platform::open_for_reading(typed);
+  st.data_file_open_name = typed;
+  // A pasted or dropped name in quotes that names no file as it stands is the name
+  // inside them; when that names no file either, the report is for the name as typed.
+  if (opened.status == open_status::missing) {
+    if (const std::optional<std::string> inner = name_inside_quotes(typed)) {
+      const platform::open_result inside = platform::open_for_reading(*inner);
+      if (inside.status != open_status::missing) {
+        opened = inside;
+        st.data_file_open_name = *inner;
+      }
+    }
   }
+  const std::string& name = st.data_file_open_name;
+  if (opened.status != open_status::opened) return open_failed(place, data_file_label(name), name, opened, true);
   st.data_file = opened.handle;
   return std::nullopt;
 }

@@ -14,7 +14,6 @@
 #include "report/screen_report.h"
 #include "report/table_report.h"
 #include "textio/answer_parser.h"
-#include "textio/line_reader.h"
 
 namespace scoredist {
 namespace {
@@ -102,7 +101,9 @@ stop_or_none table_out_before_prompt(run_state& st) {
 
 stop_or_none open_files(run_state& st) {
   if (stop_or_none stop = open_data_file(st)) return stop;
-  st.table_file_name = make_table_file_name(st.data_file_name, st.dot_position);
+  // Named after the name the data file was opened by: of a name typed in quotes, the
+  // name inside them.
+  st.table_file_name = make_table_file_name(st.data_file_open_name, find_dot_position(st.data_file_open_name));
   if (stop_or_none stop = open_table_file(st)) return stop;
   write_announcement(st.out.screen, st.table_file_name);
   write_table_first_line(st.out.table, st.table_file_name);
@@ -127,8 +128,7 @@ step_result take_data_file_name(run_session& s, std::string_view line) {
     return wait_for(s, awaited::return_after_capacity);
   }
   if (st.counts.read_error != 0) {
-    const std::string name = name_for_open(st.data_file_name);
-    return finish(s, fatal_stop_os("データファイルを読むところ", "データファイル '" + name + "'", st.counts.read_error));
+    return finish(s, fatal_stop_os("データファイルを読むところ", data_file_label(st.data_file_open_name), st.counts.read_error));
   }
   close_data_file(st);
   destination& screen = st.out.screen;
@@ -249,22 +249,6 @@ step_result give_end_of_input(run_session& s, platform::os_error read_error) {
                                ? table_file_label(s.st->table_file_name) + " は書き終えています"
                                : std::string();
   return finish(s, fatal_stop(place, keyboard_label, "End of file", note));
-}
-
-int run_from_keyboard(const run_io& io) {
-  const std::unique_ptr<run_session> s = make_session(io);
-  line_reader keyboard = make_line_reader(io.keyboard);
-  std::string line;
-  step_result step = start_run(*s);
-  while (step.next != awaited::nothing) {
-    const bool got = step.line_is_answer ? read_answer(keyboard, step.keep, line) : wait_for_lf(keyboard);
-    if (!got) {
-      step = give_end_of_input(*s, keyboard.read_error);
-    } else {
-      step = give_line(*s, step.line_is_answer ? std::string_view(line) : std::string_view());
-    }
-  }
-  return step.exit_status;
 }
 
 }  // namespace scoredist

@@ -1,7 +1,7 @@
 // The run as a machine driven by typed lines. One call starts it and returns what it
 // waits for; one call hands it a typed line and returns the next wait, or the end with
 // its exit status; the end of keyboard input is a call of its own. A console reads
-// standard input line by line into it (run_from_keyboard), a page hands it the lines
+// standard input line by line into it (keyboard_loop.h), a page hands it the lines
 // typed into its input box, a test hands them from a table: all get the same bytes.
 #pragma once
 
@@ -68,9 +68,5 @@ step_result give_line(run_session& s, std::string_view line);
 // Tells the run that the keyboard input has ended, or that reading it failed with
 // `read_error`: a fatal stop, whatever the run was waiting for.
 step_result give_end_of_input(run_session& s, platform::os_error read_error = 0);
-
-// A whole run on the given streams, reading the keyboard line by line as a console does;
-// returns the exit status.
-int run_from_keyboard(const run_io& io);
 
 }  // namespace scoredist

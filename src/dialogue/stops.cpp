@@ -24,6 +24,13 @@ run_stop fatal_stop_os(std::string_view place, std::string_view target, platform
 
 run_stop planned_stop() { return {0, {}}; }
 
+std::string data_file_label(std::string_view data_file_name) {
+  std::string label = "データファイル '";
+  label.append(data_file_name);
+  label.push_back('\'');
+  return label;
+}
+
 std::string table_file_label(std::string_view table_file_name) {
   std::string label = "得点分布ファイル '";
   label.append(table_file_name);

@@ -29,6 +29,9 @@ run_stop fatal_stop_os(std::string_view place, std::string_view target, platform
 // A stop with exit status 0.
 run_stop planned_stop();
 
+// How the data file is named in a report.
+std::string data_file_label(std::string_view data_file_name);
+
 // How the table file is named in a report.
 std::string table_file_label(std::string_view table_file_name);
 

@@ -27,6 +27,11 @@ void begin_run();
 // Puts back what begin_run changed in the console.
 void end_run();
 
+// Whether the program talks to a console window of its own that closes when the program
+// ends (Windows, started by a double-click), rather than to a shell's console or
+// terminal, or with a stream redirected.
+bool console_window_of_its_own();
+
 struct read_result {
   std::size_t count = 0;  // 0 with no error: the end of the data
   os_error error = 0;

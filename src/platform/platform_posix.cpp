@@ -61,6 +61,9 @@ void begin_run() { ::signal(SIGPIPE, SIG_IGN); }
 
 void end_run() {}
 
+// A terminal belongs to the shell or the emulator that started the program and stays open.
+bool console_window_of_its_own() { return false; }
+
 read_result read_some(file_handle from, void* buffer, std::size_t size) {
   for (;;) {
     const ssize_t n = ::read(fd_of(from), buffer, size);

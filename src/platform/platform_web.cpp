@@ -290,6 +290,9 @@ file_handle standard_error() { return 2; }
 void begin_run() {}
 void end_run() {}
 
+// The page shows the screen after the program has ended; nothing closes with it.
+bool console_window_of_its_own() { return false; }
+
 read_result read_some(file_handle from, void* buffer, std::size_t size) {
   machine& m = the_machine();
   if (from == standard_input()) {

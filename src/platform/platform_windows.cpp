@@ -274,6 +274,16 @@ void end_run() {
   restore_code_pages();
 }
 
+bool console_window_of_its_own() {
+  for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    if (!is_console(GetStdHandle(stream))) return false;
+  }
+  // Started from cmd, PowerShell or a terminal, the console is the shell's as well; made
+  // for a double-clicked program, it has that program alone.
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
 read_result read_some(file_handle from, void* buffer, std::size_t size) {
   DWORD got = 0;
   if (!ReadFile(handle_of(from), buffer, static_cast<DWORD>(std::min(size, chunk_limit)), &got, nullptr)) {

@@ -10,6 +10,10 @@
 
 namespace scoredist {
 
+// The slots for scores; a data file that fills them all is refused, so that 9999 is the
+// most scores a run takes.
+constexpr std::int32_t score_capacity = 10000;
+
 // The counts record of a run, and how the reading ended.
 struct score_tally {
   std::int32_t score_count = 0;

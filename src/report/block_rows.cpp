@@ -200,18 +200,26 @@ namespace {
 
 // A block without members, as its form writes it, with the places of the fields that
 // differ from one such block to the next: its number and, in the table file, its bounds.
+// The bytes are copied as one block of a fixed size, which is quicker than a copy of
+// the row's own length; the row is the first `length` of them.
+template <std::size_t copied>
 struct empty_row {
-  std::string bytes;
+  char bytes[copied] = {};
+  std::size_t length = 0;
   std::size_t number_at = 0;
   std::size_t p1_at = 0;
   std::size_t p2_at = 0;
 };
 
 // `with_bounds`: the values after the number are the bounds, as in the table file.
-empty_row lay_out_empty_row(const field_list& form, const std::vector<record_value>& values, bool with_bounds) {
+template <std::size_t copied>
+empty_row<copied> lay_out_empty_row(const field_list& form, const std::vector<record_value>& values, bool with_bounds) {
   std::vector<value_place> places;
-  empty_row row;
-  row.bytes = render_with_places(form, values, places);
+  const std::string bytes = render_with_places(form, values, places);
+  empty_row<copied> row;
+  assert(bytes.size() <= copied);
+  bytes.copy(row.bytes, copied);
+  row.length = bytes.size();
   row.number_at = places[0].offset;
   if (with_bounds) {
     row.p1_at = places[1].offset;
@@ -223,33 +231,38 @@ empty_row lay_out_empty_row(const field_list& form, const std::vector<record_val
 }  // namespace
 
 void write_block_rows(const block_figures& blocks, destination& table, destination& screen) {
-  static const empty_row empty_table = lay_out_empty_row(table_block_row_form(), table_block_row_values(block_row{}), true);
-  static const empty_row empty_screen = lay_out_empty_row(screen_block_row_form(), screen_block_row_values(block_row{}), false);
-  const std::string_view empty_table_row = empty_table.bytes;
-  const std::string_view empty_screen_row = empty_screen.bytes;
-
-  // The blocks with members come from the record, in the order the walk meets them. A
-  // bound's field is made once, as one block's P2 and the next block's P1, and narrow
-  // blocks that share a bound's whole number with their neighbours make it only when
-  // the number changes.
-  const std::vector<block_row>& rows = blocks.rows;
-  std::size_t next = 0;
-  char p1_field[3];
-  put_integer3(p1_field, bound_for_field(blocks.rule.range_low));
-  char p2_field[3];
-  std::memcpy(p2_field, p1_field, 3);
+  // 52 and 30 bytes, copied as 64 and 32 (the block rows' tests check that they fit).
+  static const auto empty_table_row =
+      lay_out_empty_row<64>(table_block_row_form(), table_block_row_values(block_row{}), true);
+  static const auto empty_screen_row =
+      lay_out_empty_row<32>(screen_block_row_form(), screen_block_row_values(block_row{}), false);
+  // The rows of the next block without members, kept up to date as the walk goes: its
+  // bounds' fields change only when a bound's whole number does, which narrow blocks
+  // share with their neighbours, and one block's P2 is the next block's P1.
+  auto empty_table = empty_table_row;
+  auto empty_screen = empty_screen_row;
   std::int32_t p2_whole = bound_for_field(blocks.rule.range_low);
+  put_integer3(empty_table.bytes + empty_table.p1_at, p2_whole);
+  put_integer3(empty_table.bytes + empty_table.p2_at, p2_whole);
+
+  // The blocks with members come from the record, in the order the walk meets them.
+  // Plain locals: the record is reached through a reference, which the calls for fresh
+  // room could change for all the compiler knows, and reloading it costs a row a third.
+  const block_row* const rows = blocks.rows.data();
+  const std::size_t row_count = blocks.rows.size();
+  std::size_t next = 0;
+  const block_rule rule = blocks.rule;
   row_room table_room{table};
   row_room screen_room{screen};
   // The number of the next block with members; none is 0.
-  const auto number_after = [&rows](std::size_t at) { return at < rows.size() ? rows[at].number : 0; };
+  const auto number_after = [rows, row_count](std::size_t at) { return at < row_count ? rows[at].number : 0; };
   std::int32_t next_number = number_after(0);
   // Inlined into the walk: as a call per block its state would go through memory.
   const auto write_rows = [&](std::int32_t number, float, float p2) __attribute__((always_inline)) {
     const std::int32_t whole = bound_for_field(p2);
     const bool p2_changed = whole != p2_whole;
     if (p2_changed) {
-      put_integer3(p2_field, whole);
+      put_integer3(empty_table.bytes + empty_table.p2_at, whole);
       p2_whole = whole;
     }
     if (number == next_number) {
@@ -258,21 +271,21 @@ void write_block_rows(const block_figures& blocks, destination& table, destinati
       row_done(table_room, screen_room, put_table_row(room_for_row(table_room, table_row_room), row));
       row_done(screen_room, table_room, put_screen_row(room_for_row(screen_room, screen_row_room), row));
     } else {
-      char* t = room_for_row(table_room, empty_table_row.size());
-      std::memcpy(t, empty_table_row.data(), empty_table_row.size());
+      // The number goes into the copy: put into the pattern just before the copy reads
+      // it, it would hold the copy up until the store is through.
+      char* t = room_for_row(table_room, sizeof empty_table.bytes);
+      std::memcpy(t, empty_table.bytes, sizeof empty_table.bytes);
       put_integer3(t + empty_table.number_at, number);
-      std::memcpy(t + empty_table.p1_at, p1_field, 3);
-      std::memcpy(t + empty_table.p2_at, p2_field, 3);
-      row_done(table_room, screen_room, t + empty_table_row.size());
-      char* s = room_for_row(screen_room, empty_screen_row.size());
-      std::memcpy(s, empty_screen_row.data(), empty_screen_row.size());
+      row_done(table_room, screen_room, t + empty_table.length);
+      char* s = room_for_row(screen_room, sizeof empty_screen.bytes);
+      std::memcpy(s, empty_screen.bytes, sizeof empty_screen.bytes);
       put_integer4(s + empty_screen.number_at, number);
-      row_done(screen_room, table_room, s + empty_screen_row.size());
+      row_done(screen_room, table_room, s + empty_screen.length);
     }
     // The next block's lower bound is this one's upper bound.
-    if (p2_changed) std::memcpy(p1_field, p2_field, 3);
+    if (p2_changed) std::memcpy(empty_table.bytes + empty_table.p1_at, empty_table.bytes + empty_table.p2_at, 3);
   };
-  for_each_block(blocks.rule, write_rows);
+  for_each_block(rule, write_rows);
   hand_on(table_room);
   hand_on(screen_room);
 }

@@ -127,4 +127,9 @@ void write_saved_message(destination& screen, std::string_view table_file_name) 
   write_record(screen, press_return);
 }
 
+void write_close_window_prompt(destination& screen) {
+  static const field_list line = record({line_break(), text(" リターンを押すとこのウィンドウを閉じます．")});
+  write_record(screen, line);
+}
+
 }  // namespace scoredist

@@ -55,4 +55,7 @@ void write_mini_map_hints(destination& screen);
 // Where the table was saved, and the last question.
 void write_saved_message(destination& screen, std::string_view table_file_name);
 
+// After a fatal stop, in a window that closes as the program ends: Return closes it.
+void write_close_window_prompt(destination& screen);
+
 }  // namespace scoredist

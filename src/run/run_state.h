@@ -18,8 +18,6 @@
 
 namespace scoredist {
 
-constexpr std::int32_t score_capacity = 10000;
-
 // The screen and the table file, which halt together at the first failed write.
 struct run_outputs {
   std::shared_ptr<output_fault> fault = std::make_shared<output_fault>();
@@ -43,6 +41,7 @@ struct run_state {
 
   std::string data_file_name;   // 256 bytes, blank-filled
   std::int32_t dot_position = 0;
+  std::string data_file_open_name;  // the name the data file was opened by
   std::string table_file_name;
 
   platform::file_handle data_file = platform::no_file;  // open from its opening until the scores are read

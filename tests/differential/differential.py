@@ -7,7 +7,8 @@ Windows build under Wine, where only the operating system's own error texts may 
 The cases come from a seeded generator: data files of random entries (numbers of every
 form, junk, Japanese text, blank lines, empty entries, repeat forms, huge values; LF,
 CR LF and CR line ends), keyboard answers (odd ranges, block counts up to a few hundred,
-line ends of every kind, input that ends early) and faults with the file names.
+line ends of every kind, input that ends early) and faults with the file names, names
+pasted in quotes among them.
 
   differential.py --first build/scoredist \\
                   --second build-windows/scoredist.exe --second-launcher /usr/lib/wine/wine64 \\
@@ -241,6 +242,12 @@ def make_case(seed, index):
         # The table file cannot be made, and the reason is the system's own text.
         symlinks.append(("gone/x.tbl.txt", name.split(".")[0] + ".tbl.txt"))
         what = "the table file's place is a link into a missing folder"
+    elif roll < 0.31:
+        quote = r.choice(['"', "'"])
+        typed, what = quote + name + quote + r.choice(["", "  "]), "a name pasted in quotes"
+    elif roll < 0.32:
+        files = {}
+        typed, what = r.choice(['"', "'"]) + name + r.choice(['"', "'"]), "a name in quotes that names no file"
     screen = "file" if r.random() < 0.3 else "pipe"
     return {
         "index": index,

@@ -153,6 +153,66 @@ TEST(Dialogue, ALeadingBlankIsPartOfTheName) {
   EXPECT_EQ(entries(dir), std::vector<std::string>{"scores.csv"});
 }
 
+TEST(Dialogue, ANamePastedInQuotesIsTheNameInsideThemWhenItNamesNoFileAsTyped) {
+  struct row {
+    const char* name;
+    const char* data_path;  // where the data file lies; its folder is made first
+    std::string typed;
+    const char* table_name;
+  };
+  const row rows[] = {
+      {"Windows' Copy as path", "成績.csv", "\"成績.csv\"", "成績.tbl.txt"},
+      {"a path dropped into a terminal, with a blank", "学年 1/1組.csv", "'学年 1/1組.csv'", "学年 1/1組.tbl.txt"},
+      {"a dot in a quoted folder name", "old.data/scores.csv", "\"old.data/scores.csv\"", "old.tbl.txt"},
+      {"blanks after the closing quote", "scores.csv", "'scores.csv'   ", "scores.tbl.txt"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    scratch_dir dir;
+    const fs::path folder = fs::path(r.data_path).parent_path();
+    if (!folder.empty()) fs::create_directories(dir / folder.string());
+    const run_result result = run_to_end(dir, r.data_path, scores, keyboard_for(r.typed));
+    ASSERT_TRUE(dir.exists(r.table_name));
+    expect_complete_run(result, dir.read(r.table_name), r.table_name);
+  }
+}
+
+TEST(Dialogue, AQuotedNameThatNamesNoFileInsideEitherStopsForTheNameAsTyped) {
+  struct row {
+    const char* name;
+    std::string typed;
+    std::string reason;
+  };
+  const row rows[] = {
+      {"nothing by the inner name", "\"missing.csv\"", "File '\"missing.csv\"' does not exist"},
+      {"quotes that do not pair", "\"scores.csv'", "File '\"scores.csv'' does not exist"},
+      {"a leading blank before the quote", " 'scores.csv'", "File ' 'scores.csv'' does not exist"},
+      {"the inner name is a folder", "'folder.d'", "'folder.d' is a directory"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    scratch_dir dir;
+    dir.write("scores.csv", scores);
+    fs::create_directory(dir / "folder.d");
+    const run_result result = run_scoredist(dir, keyboard_for(r.typed));
+    expect_fatal(result, r.reason);
+    EXPECT_SAME_TEXT(result.screen, banner_and_prompt());
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"folder.d", "scores.csv"}));
+  }
+}
+
+TEST(Dialogue, ANameInQuotesThatNamesAFileAsTypedIsTakenAsTyped) {
+  // Only where a name may hold a quote: POSIX systems. The name as typed is the file, and
+  // the table file's name keeps the opening quote.
+  if (testing_windows_build()) GTEST_SKIP() << "no Windows name holds a double quote";
+  scratch_dir dir;
+  dir.write("scores.csv", "10\n20\n");
+  const run_result r = run_to_end(dir, "\"scores.csv\"", scores, keyboard_for("\"scores.csv\""));
+  ASSERT_TRUE(dir.exists("\"scores.tbl.txt"));
+  expect_complete_run(r, dir.read("\"scores.tbl.txt"), "\"scores.tbl.txt");
+  EXPECT_NE(r.screen.find("受験者数>     5"), std::string::npos) << "the five scores of the quoted name's file";
+}
+
 TEST(Dialogue, KeyboardLinesAreReadOneWholeLineAtATime) {
   // Each of these keyboards says the same as the reference: scores.csv, keep the
   // range, 5 blocks, Return. A piece of a line taken as an answer of its own would

@@ -197,6 +197,84 @@ TEST(GuideDataFile, LinesAndCellsAsTheGuideCountsThem) {
   }
 }
 
+// The screen's count and statistics lines, each figure as the guide prints it.
+std::string statistics_lines(int count, int errors, const std::string& highest, const std::string& lowest,
+                             const std::string& mean, const std::string& sd) {
+  std::string lines = "          受験者数>" + right(std::to_string(count), 6) + "\n";
+  if (errors > 0) lines += "          エラー/欠席>" + right(std::to_string(errors), 3) + " (受験者数に含まない)\n";
+  return lines + "          最 高 点>" + right(highest, 7) + "\n          最 低 点>" + right(lowest, 7) +
+         "\n          平 均 点>" + right(mean, 8) + "\n          標準偏差>" + right(sd, 8) + "\n";
+}
+
+// Chapter 3.1, 3.9, 3.10 and 3.11: files whose first entries are no scores, and what the
+// figures then show. With no score at all the searches keep their starting values, the
+// mean is 0/0 and the standard deviation the root of 0/-1, a negative zero.
+TEST(GuideDataFile, FilesThatGiveWrongOrNoFigures) {
+  // A class of 40 with the student number first: 1 to 40 are read as the scores.
+  std::string numbers_first = "番号,得点\r\n1,72\r\n2,85\r\n3,64\r\n";
+  for (int i = 4; i <= 39; ++i) numbers_first += std::to_string(i) + "," + std::to_string(40 + i * 7 % 55) + "\r\n";
+  numbers_first += "40,58\r\n";
+  struct data_case {
+    const char* what;
+    std::string data;
+    std::string screen;  // the count and statistics lines
+  };
+  const data_case cases[] = {
+      // Mean 41/2; the deviations' squares add up to 40 (40^2 - 1) / 12 = 5330, and 5330/39 = 11.69^2.
+      {"the student number in the first column", numbers_first,
+       statistics_lines(40, 1, "40.0", "1.0", "20.50", "11.69")},
+      {"names in the first column", "佐藤,72\r\n鈴木,85\r\n高橋,64\r\n",
+       statistics_lines(0, 3, "0.0", "99999.0", "NaN", "-0.00")},
+      {"quoted scores", "\"85\",\"佐藤\"\r\n\"72\",\"鈴木\"\r\n\"64\",\"高橋\"\r\n",
+       statistics_lines(0, 3, "0.0", "99999.0", "NaN", "-0.00")},
+      // (85 + 72) / 2; the deviations are 6.5 each way, 84.5 / 1 under the root.
+      {"quoted names after the scores", "85,\"佐藤\"\r\n72,\"鈴木\"\r\n",
+       statistics_lines(2, 0, "85.0", "72.0", "78.50", "9.19")},
+      // A single score: its standard deviation is 0/0.
+      {"CR-only line ends", "72\r85\r64\r", statistics_lines(1, 0, "72.0", "72.0", "72.00", "NaN")},
+      {"CR-only line ends after a header", "得点\r72\r85\r64\r",
+       statistics_lines(0, 1, "0.0", "99999.0", "NaN", "-0.00")},
+      {"an empty file", "", statistics_lines(0, 0, "0.0", "99999.0", "NaN", "-0.00")},
+      {"a file of blank lines", "\r\n\r\n  \r\n", statistics_lines(0, 0, "0.0", "99999.0", "NaN", "-0.00")},
+  };
+  for (const data_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch_dir dir;
+    dir.write("t.csv", c.data);
+    const run_result r = run_scoredist(dir, "t.csv\n\n\n\n");
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_TRUE(has(r.screen, "\n\n" + c.screen)) << r.screen;
+  }
+
+  // The signs of the student numbers: the range for a highest score of 40, and stars of
+  // five numbers in each block of five, the last but one holding 40 alone.
+  scratch_dir dir;
+  dir.write("numbers.csv", numbers_first);
+  const run_result r = run_scoredist(dir, "numbers.csv\n\n\n\n");
+  EXPECT_TRUE(has(r.screen, "   リターンするとこの範囲になります：   0. 〜  50.\n"));
+  EXPECT_TRUE(has(r.screen,
+                  "             1]     2.5     4   ****\n"
+                  "             2]     7.0     5   *****\n"
+                  "             3]    12.0     5   *****\n"
+                  "             4]    17.0     5   *****\n"
+                  "             5]    22.0     5   *****\n"
+                  "             6]    27.0     5   *****\n"
+                  "             7]    32.0     5   *****\n"
+                  "             8]    37.0     5   *****\n"
+                  "             9]    40.0     1   *\n"
+                  "            10]     0.0     0\n"))
+      << r.screen;
+
+  // An empty file runs to its end: every block empty, and the lowest score too wide for
+  // the table file's field of 5.
+  dir.write("empty.csv", "");
+  ASSERT_EQ(run_scoredist(dir, "empty.csv\n\n\n\n").exit_status, 0);
+  const std::string table = dir.read("empty.tbl.txt");
+  EXPECT_TRUE(has(table, "\n最 低 点：\t*****\n")) << table;
+  EXPECT_EQ(head_counts(table), std::vector<int>(10, 0));
+}
+
 // Chapter 4.1: blanks after the name are dropped, one before it is kept; a full-width dot is no dot.
 TEST(GuidePrompts, DataFileNameAnswers) {
   scratch_dir dir;
@@ -210,6 +288,30 @@ TEST(GuidePrompts, DataFileNameAnswers) {
   r = run_scoredist(dir, "scores．csv\n\n");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_TRUE(has(r.screen, " Oh No> データファイル名に拡張子を示すドット"));
+}
+
+// Chapter 4.1: a name pasted with Windows' "Copy as path" or dropped into a Linux terminal
+// comes in quotes; the name inside them is used, for the table file's name too, and when
+// that names no file either the stop names what was typed.
+TEST(GuidePrompts, PastedAndDroppedNames) {
+  scratch_dir dir;
+  const std::string dropped = (dir.path / "成績.csv").string();
+  dir.write("成績.csv", "70\n80\n");
+  run_result r = run_scoredist(dir, "'" + dropped + "'\n\n\n\n");
+  EXPECT_EQ(r.exit_status, 0) << r.errors;
+  EXPECT_TRUE(has(r.screen, "\n 得点分布は " + (dir.path / "成績.tbl.txt").string() + "\n")) << r.screen;
+  EXPECT_TRUE(dir.exists("成績.tbl.txt"));
+  if (!testing_windows_build()) {
+    // The guide's Windows example on a system where that path is one file's name.
+    const std::string copied = "C:\\Users\\sato\\Documents\\成績.csv";
+    dir.write(copied, "70\n80\n");
+    r = run_scoredist(dir, "\"" + copied + "\"\n\n\n\n");
+    EXPECT_EQ(r.exit_status, 0) << r.errors;
+    EXPECT_TRUE(dir.exists("C:\\Users\\sato\\Documents\\成績.tbl.txt"));
+  }
+  r = run_scoredist(dir, "\"名簿.csv\"\n");
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_TRUE(has(r.errors, "File '\"名簿.csv\"' does not exist\n")) << r.errors;
 }
 
 // Chapter 4.2 and 5.2: range answers, the echo that tells one was taken, and the blocks.

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/session.h"
+#include "dialogue/keyboard_loop.h"
 #include "textio/answer_parser.h"
 #include "../chart_lines.h"
 
