@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "dialogue/keyboard_loop.h"
 #include "dialogue/session.h"
 #include "platform/web_folder.h"
 
