@@ -67,6 +67,39 @@ for (let i = 0; i < rounds; ++i) {
   natives.push(native_run());
   pages.push(await page_run());
 }
+// A million blocks typed into the page as a teacher would: how long the run takes, and the
+// longest the page stood still meanwhile (a timer's longest gap), with no goal but the
+// page's own: it never freezes.
+async function million_blocks() {
+  const page = await browser.newPage();
+  await page.goto(server.url);
+  await page.waitForSelector('body[data-waiting="0"]');
+  await page.setInputFiles('#choose', {name: 'data.csv', mimeType: 'text/csv', buffer: data});
+  await page.waitForFunction(() => document.getElementById('answer').value === 'data.csv');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('body[data-waiting="3"]');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('body[data-waiting="4"]');
+  await page.keyboard.type('1000000');
+  await page.evaluate(() => {
+    window.__gap = 0;
+    let last = performance.now();
+    window.__ticker = setInterval(() => {
+      const now = performance.now();
+      window.__gap = Math.max(window.__gap, now - last);
+      last = now;
+    }, 5);
+    window.__sent = performance.now();
+  });
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('body[data-waiting="5"]', {timeout: 120000});
+  const r = await page.evaluate(() => { clearInterval(window.__ticker); return {ms: performance.now() - window.__sent, gap: window.__gap}; });
+  await page.close();
+  return r;
+}
+const millions = [];
+for (let i = 0; i < 5; ++i) millions.push(await million_blocks());
+
 const ratio = median(pages) / median(natives);
 const paired = median(pages.map((p, i) => p / natives[i]));
 console.log(`load to the first prompt: median ${median(loads).toFixed(1)} ms (min ${Math.min(...loads).toFixed(1)}, ` +
@@ -75,5 +108,7 @@ console.log(`load to the first prompt: median ${median(loads).toFixed(1)} ms (mi
 console.log(`workload A: native whole run median ${median(natives).toFixed(2)} ms, in the page ` +
             `${median(pages).toFixed(2)} ms; ratio ${ratio.toFixed(2)} (paired ${paired.toFixed(2)})   ` +
             `goal <= 3: ${ratio <= 3 ? 'ok' : 'missed'}`);
+console.log(`a million blocks typed into the page (A's scores): the run ${median(millions.map((m) => m.ms)).toFixed(0)} ms, ` +
+            `the page's longest pause meanwhile ${median(millions.map((m) => m.gap)).toFixed(0)} ms (medians of 5)`);
 await browser.close();
 await server.close();

@@ -1,9 +1,9 @@
 // The page: a teacher's run of scoredist, and window.scoredist for scripts and tests.
 // The run starts as the page loads and asks for the data file's name, as the console
 // does. The teacher chooses or drops the data file; it is put into the run's folder and
-// its name into the prompt, where Return starts the reading. The screen shows what the console shows, the answers
-// are typed where the console's cursor would be, and the table file is offered for
-// download under its own name.
+// its name into the prompt, where Return starts the reading. The screen shows what the
+// console shows, the answers are typed where the console's cursor would be, and the
+// table file is offered for download under its own name.
 'use strict';
 
 const runner = new program_runner(first_worker);
@@ -39,8 +39,8 @@ function place_answer() {
   const {cell, top} = grid.cursor();
   const left = cell * grid.cell;
   answer.style.top = `${top}px`;
-  answer.style.left = `calc(0.5rem + ${left}px)`;
-  answer.style.width = `max(8em, calc(100% - 1rem - ${left}px))`;
+  answer.style.left = `${left}px`;
+  answer.style.width = `max(8em, calc(100% - ${left}px))`;
 }
 grid.on_render = place_answer;
 
@@ -176,6 +176,7 @@ async function choose(file_list) {
 window.__scoredist_page = {
   screen_text: () => grid.text(),
   written: (name) => last_record?.files.get(name)?.size ?? 0,
+  rows: () => grid.rows_count,
 };
 
 start_run();
@@ -193,6 +194,7 @@ answer.addEventListener('keydown', (event) => {
   const typed = answer.value;
   answer.value = '';
   answer.disabled = true;
+  document.body.dataset.waiting = '';  // the run computes
   grid.echo(typed);
   say('計算しています…');
   current.give_line(encoder.encode(typed));
@@ -230,6 +232,7 @@ window.addEventListener('drop', (event) => {
 window.__scoredist_page = {
   screen_text: () => grid.text(),
   written: (name) => last_record?.files.get(name)?.size ?? 0,
+  rows: () => grid.rows_count,
 };
 
 start_run();
