@@ -49,8 +49,8 @@ function base_name(name) {
   return parts[parts.length - 1];
 }
 
-// A download link for each file the run wrote; its bytes are taken when it is clicked,
-// so that a link made while the run writes gives what was written by then.
+// A download link for each file the run wrote, once the table file is complete (the last
+// wait) or the run has ended; its bytes are taken when it is clicked.
 function offer_downloads(record) {
   for (const name of record.written) {
     if (downloads.querySelector(`a[data-name="${CSS.escape(name)}"]`)) continue;
@@ -96,6 +96,7 @@ function ask(step, record) {
     [awaited.block_count]: '分割数を入力してリターン（そのままリターンで 10）。',
     [awaited.final_return]: '得点分布ファイルができました。ダウンロードできます。リターンで終わります。',
   };
+  if (step.next === awaited.final_return) offer_downloads(record);
   if (step.next === awaited.data_file_name && !last_chosen) {
     say('データファイルを選ぶか、この画面にドロップしてください（名前を入力しても構いません）。');
   } else {
@@ -132,7 +133,6 @@ function ended(run, record) {
 
 function on_message(record, message) {
   if (message.type === 'write' && (message.target === 1 || message.target === 2)) grid.write(message.bytes);
-  if (message.type === 'write' && message.target === 3) offer_downloads(record);
   if (message.type === 'full') say(full_message, true);
   if (message.type === 'step') {
     if (message.next === awaited.nothing) return;
