@@ -118,45 +118,89 @@ machine& the_machine() {
   return m;
 }
 
-// A name split into its parts: "." and empty parts (from "//" or a leading or trailing
-// "/") are dropped, ".." takes the part before it away; at the top the folder's top is
-// its own parent, as "/" is. A name that ends in "/" or in a "." or ".." part denotes a
-// folder.
-struct resolved_name {
-  std::vector<std::string> parts;
-  bool names_folder = false;
-  bool too_long = false;
+// Where a name leads, walked part by part as a file system walks it: each part before
+// the last must be a folder that is there ("" and "." stay where they are, ".." goes
+// back up); above the top, and from the root ("/..."), is outside the run's world, where
+// nothing is.
+struct walked {
+  entry* folder = nullptr;  // the folder that holds the last part
+  std::string last;         // the last part; empty when the name ends as a folder's ("a/", "..")
+  std::string path;         // the folder's name from the top, "" for the top itself
+  entry* target = nullptr;  // what the name denotes, when it is there
+  os_error error = 0;
 };
 
-resolved_name resolve(std::string_view name) {
-  resolved_name r;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    const std::string_view part = name.substr(start, end - start);
-    const bool last = end == name.size();
-    if (part.size() > longest_part) r.too_long = true;
-    if (part == "..") {
-      if (!r.parts.empty()) r.parts.pop_back();
-      if (last) r.names_folder = true;
-    } else if (part.empty() || part == ".") {
-      if (last && !name.empty()) r.names_folder = true;
-    } else {
-      r.parts.emplace_back(part);
-    }
-    start = end + 1;
-  }
-  return r;
+std::string path_of(const std::string& folder, const std::string& part) {
+  return folder.empty() ? part : folder + "/" + part;
 }
 
-std::string joined(const std::vector<std::string>& parts) {
-  std::string name;
-  for (const std::string& part : parts) {
-    if (!name.empty()) name.push_back('/');
-    name.append(part);
+walked walk(std::string_view name, bool make_folders) {
+  walked w;
+  struct place {
+    entry* folder;
+    std::string path;
+  };
+  std::vector<place> down{{&the_machine().top, ""}};
+  // Above the top, and at the root that a name starting with "/" means: nothing is there.
+  bool outside = name.starts_with('/');
+  std::size_t start = outside ? 1 : 0;
+  for (;;) {
+    std::size_t end = name.find('/', start);
+    const bool is_last = end == std::string_view::npos;
+    if (is_last) end = name.size();
+    const std::string_view part = name.substr(start, end - start);
+    if (part.size() > longest_part) return {nullptr, {}, {}, nullptr, ENAMETOOLONG};
+    const bool stays = part.empty() || part == "." || part == "..";
+    if (outside && !stays) return {nullptr, {}, {}, nullptr, make_folders ? EACCES : ENOENT};
+    if (outside) {
+      // The folders out there are there, and hold nothing the run knows of.
+    } else if (part == "..") {
+      if (down.size() == 1) {
+        outside = true;
+      } else {
+        down.pop_back();
+      }
+    } else if (!part.empty() && part != ".") {
+      entry* folder = down.back().folder;
+      const auto found = folder->children.find(std::string(part));
+      if (is_last) {
+        w.folder = folder;
+        w.last = part;
+        w.path = down.back().path;
+        w.target = found == folder->children.end() ? nullptr : found->second.get();
+        return w;
+      }
+      entry* next = found == folder->children.end() ? nullptr : found->second.get();
+      if (next == nullptr) {
+        if (!make_folders) return {nullptr, {}, {}, nullptr, ENOENT};
+        auto made = std::make_unique<entry>();
+        made->is_folder = true;
+        next = folder->children.emplace(std::string(part), std::move(made)).first->second.get();
+      }
+      if (!next->is_folder) return {nullptr, {}, {}, nullptr, ENOTDIR};
+      down.push_back({next, path_of(down.back().path, std::string(part))});
+    }
+    if (is_last) break;
+    start = end + 1;
   }
-  return name;
+  // The name ends as a folder's: "a/", ".", "..".
+  if (outside) {
+    static entry out_there{true, {}, {}};
+    w.folder = w.target = &out_there;
+    return w;
+  }
+  w.folder = down.back().folder;
+  w.path = down.back().path;
+  w.target = down.back().folder;
+  return w;
+}
+
+// A file made under the name's last part.
+entry* make_file(const walked& w) {
+  auto made = std::make_unique<entry>();
+  entry* file = made.get();
+  w.folder->children.emplace(w.last, std::move(made));
+  return file;
 }
 
 open_status status_of(os_error error) {
@@ -181,42 +225,6 @@ file_handle hand_out(entry* file, std::string name) {
   return handle;
 }
 
-// The entry a name denotes, made (with its folders when `make_folders`) when it is
-// missing and `make` says what to make; the error otherwise.
-struct lookup {
-  entry* found = nullptr;
-  os_error error = 0;
-};
-
-lookup find_or_make(const resolved_name& r, bool make_file, bool make_folders) {
-  if (r.too_long) return {nullptr, ENAMETOOLONG};
-  if (r.parts.empty()) return {&the_machine().top, 0};
-  entry* folder = &the_machine().top;
-  for (std::size_t i = 0; i + 1 < r.parts.size(); ++i) {
-    auto found = folder->children.find(r.parts[i]);
-    if (found == folder->children.end()) {
-      if (!make_folders) return {nullptr, ENOENT};
-      auto made = std::make_unique<entry>();
-      made->is_folder = true;
-      found = folder->children.emplace(r.parts[i], std::move(made)).first;
-    }
-    if (!found->second->is_folder) return {nullptr, ENOTDIR};
-    folder = found->second.get();
-  }
-  const auto found = folder->children.find(r.parts.back());
-  if (found != folder->children.end()) {
-    if (r.names_folder && !found->second->is_folder) return {nullptr, ENOTDIR};
-    return {found->second.get(), 0};
-  }
-  if (!make_file) return {nullptr, ENOENT};
-  // A name that ends as a folder's cannot be made as a file.
-  if (r.names_folder) return {nullptr, EISDIR};
-  auto made = std::make_unique<entry>();
-  entry* file = made.get();
-  folder->children.emplace(r.parts.back(), std::move(made));
-  return {file, 0};
-}
-
 void list_files(const entry& folder, const std::string& prefix, std::vector<web_file>& into) {
   for (const auto& [part, child] : folder.children) {
     const std::string name = prefix.empty() ? part : prefix + "/" + part;
@@ -239,33 +247,25 @@ void web_reset(std::uint64_t limit) {
 }
 
 os_error web_add_file(std::string_view name, std::string_view bytes) {
-  const resolved_name r = resolve(name);
-  if (r.parts.empty() || r.names_folder) return EISDIR;
-  const lookup found = find_or_make(r, true, true);
-  if (found.error != 0) return found.error;
-  if (found.found->is_folder) return EISDIR;
+  const walked w = walk(name, true);
+  if (w.error != 0) return w.error;
+  if (w.last.empty() || (w.target != nullptr && w.target->is_folder)) return EISDIR;
+  entry* file = w.target != nullptr ? w.target : make_file(w);
   machine& m = the_machine();
-  m.used -= found.found->bytes.size;
-  found.found->bytes.resize(0);
-  found.found->bytes.write(0, bytes.data(), bytes.size());
+  m.used -= file->bytes.size;
+  file->bytes.resize(0);
+  file->bytes.write(0, bytes.data(), bytes.size());
   m.used += bytes.size();
   return 0;
 }
 
 os_error web_add_folder(std::string_view name) {
-  const resolved_name r = resolve(name);
-  if (r.too_long) return ENAMETOOLONG;
-  entry* folder = &the_machine().top;
-  for (const std::string& part : r.parts) {
-    auto found = folder->children.find(part);
-    if (found == folder->children.end()) {
-      auto made = std::make_unique<entry>();
-      made->is_folder = true;
-      found = folder->children.emplace(part, std::move(made)).first;
-    }
-    if (!found->second->is_folder) return ENOTDIR;
-    folder = found->second.get();
-  }
+  const walked w = walk(name, true);
+  if (w.error != 0) return w.error;
+  if (w.target != nullptr) return w.target->is_folder ? 0 : ENOTDIR;
+  auto made = std::make_unique<entry>();
+  made->is_folder = true;
+  w.folder->children.emplace(w.last, std::move(made));
   return 0;
 }
 
@@ -348,25 +348,25 @@ os_error write_all(file_handle to, const char* bytes, std::size_t size) {
 
 open_result open_for_reading(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return failed(ENOENT);
-  const resolved_name r = resolve(name);
-  const lookup found = find_or_make(r, false, false);
-  if (found.error != 0) return failed(found.error);
-  if (found.found->is_folder) return {no_file, open_status::is_directory, EISDIR};
-  return {hand_out(found.found, joined(r.parts)), open_status::opened, 0};
+  const walked w = walk(name, false);
+  if (w.error != 0) return failed(w.error);
+  if (w.target == nullptr) return failed(ENOENT);
+  if (w.target->is_folder) return {no_file, open_status::is_directory, EISDIR};
+  return {hand_out(w.target, path_of(w.path, w.last)), open_status::opened, 0};
 }
 
 open_result open_for_writing(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return failed(ENOENT);
-  const resolved_name r = resolve(name);
-  if (r.too_long) return failed(ENAMETOOLONG);
-  if (r.parts.empty()) return {no_file, open_status::is_directory, EISDIR};
-  const lookup found = find_or_make(r, true, false);
-  if (found.error != 0) return failed(found.error);
-  if (found.found->is_folder) return {no_file, open_status::is_directory, EISDIR};
-  const std::string full_name = joined(r.parts);
+  const walked w = walk(name, false);
+  if (w.error != 0) return failed(w.error);
+  if (w.last.empty() || (w.target != nullptr && w.target->is_folder)) {
+    return {no_file, open_status::is_directory, EISDIR};
+  }
+  entry* file = w.target != nullptr ? w.target : make_file(w);
+  const std::string full_name = path_of(w.path, w.last);
   // The page learns of a new file at once, even before anything is written to it.
   scoredist_journal_write(static_cast<int>(journal_target::file), full_name.data(), full_name.size(), 0, "", 0);
-  return {hand_out(found.found, full_name), open_status::opened, 0};
+  return {hand_out(file, full_name), open_status::opened, 0};
 }
 
 bool same_file(file_handle a, file_handle b) {

@@ -6,7 +6,7 @@
 // and the page opened straight from its folder.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
+import {spawnSync} from 'node:child_process';
 import {mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -34,21 +34,17 @@ after(async () => {
 
 // The console program in a scratch folder holding `files`, on standard input `keyboard`.
 function console_run(files, keyboard) {
-  const folder = mkdtempSync(path.join(os.tmpdir(), 'scoredist-console-'));
+  // One folder below an empty one of its own, so that ".." finds nothing there either.
+  const outer = mkdtempSync(path.join(os.tmpdir(), 'scoredist-console-'));
+  const folder = path.join(outer, 'run');
+  mkdirSync(folder);
   try {
     for (const [name, bytes] of Object.entries(files)) {
       mkdirSync(path.dirname(path.join(folder, name)), {recursive: true});
       writeFileSync(path.join(folder, name), bytes);
     }
-    let status = 0;
-    let screen;
-    try {
-      screen = execFileSync(console_program, [], {cwd: folder, input: keyboard, stdio: ['pipe', 'pipe', 'pipe'],
-                                                    maxBuffer: 1 << 30});
-    } catch (failed) {
-      status = failed.status;
-      screen = failed.stdout;
-    }
+    const run = spawnSync(console_program, [], {cwd: folder, input: keyboard, maxBuffer: 1 << 30});
+    const {status, stdout: screen, stderr: errors} = run;
     const out = {};
     const walk = (dir) => {
       for (const entry of readdirSync(dir)) {
@@ -57,9 +53,9 @@ function console_run(files, keyboard) {
       }
     };
     walk(folder);
-    return {status, screen, files: out};
+    return {status, screen, errors, files: out};
   } finally {
-    rmSync(folder, {recursive: true, force: true});
+    rmSync(outer, {recursive: true, force: true});
   }
 }
 
@@ -321,6 +317,32 @@ test('no request leaves the page after it has loaded', async () => {
   await page.evaluate(() => window.scoredist.run({'a.csv': new TextEncoder().encode('50\n')},
                                                  new TextEncoder().encode('a.csv\n\n\n\n')));
   assert.deepEqual(after_load.filter((url) => !/^(blob|data):/.test(url)), []);
+  await context.close();
+});
+
+test('names lead where they lead on the console: ".", "..", "//", folders on the way', async () => {
+  const {page, context} = await open_page();
+  const layout = {'scores.csv': scores, 'sub/a.csv': scores, 'sub/deep/b.csv': scores};
+  const typed = ['./scores.csv', 'sub/../scores.csv', 'sub//a.csv', 'sub/./a.csv', 'sub/deep/../a.csv',
+                 'sub/deep/b.csv', 'missing/../scores.csv', 'scores.csv/x.csv', 'scores.csv/', 'sub/deep/',
+                 '../scores.csv', '/scores.csv', 'sub/../../scores.csv', '.', '..'];
+  for (const name of typed) {
+    const keyboard = `${name}\n0 100\n\n\n`;
+    const web = await page.evaluate(async ([files, keys]) => {
+      const given = {};
+      for (const [n, b] of Object.entries(files)) given[n] = new Uint8Array(b);
+      const r = await window.scoredist.run(given, new TextEncoder().encode(keys));
+      const out = {};
+      for (const [n, b] of Object.entries(r.files)) out[n] = [...b];
+      return {status: r.status, screen: [...r.screen], errors: [...r.errors], files: out};
+    }, [Object.fromEntries(Object.entries(layout).map(([n, b]) => [n, [...b]])), keyboard]);
+    const native = console_run(layout, keyboard);
+    assert.equal(web.status, native.status, name);
+    assert.equal(Buffer.from(web.screen).toString(), native.screen.toString(), name);
+    assert.equal(Buffer.from(web.errors).toString(), native.errors.toString(), name);
+    assert.deepEqual(Object.keys(web.files).sort(), Object.keys(native.files).sort(), name);
+    for (const [n, bytes] of Object.entries(web.files)) assert.ok(Buffer.from(bytes).equals(native.files[n]), `${name}: ${n}`);
+  }
   await context.close();
 });
 
