@@ -4,7 +4,7 @@
 // the process start included) and then in the page (window.scoredist.run, timed inside
 // the page), so that a load that comes and goes on the machine falls on both alike.
 import {execFileSync} from 'node:child_process';
-import {readFileSync} from 'node:fs';
+import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {launch, serve, site} from '../tests/web/browser.mjs';
 
@@ -26,12 +26,23 @@ function native_run() {
 }
 
 const server = await serve(site);
+// The load's floor: a page that starts a worker from a Blob as the page does, and draws a
+// line once the worker has answered; loaded in turn with the page, so that a busy
+// machine shows in both.
+const floor_dir = path.join(dir, 'floor');
+mkdirSync(floor_dir, {recursive: true});
+writeFileSync(path.join(floor_dir, 'index.html'), `<!doctype html><meta charset="utf-8"><body><pre id="p"></pre><script>
+const w = new Worker(URL.createObjectURL(new Blob(['postMessage(1)'], {type: 'text/javascript'})));
+w.onmessage = () => { document.getElementById('p').textContent = '> データファイル名: ';
+  requestAnimationFrame(() => performance.mark('first-prompt')); };
+</script>`);
+const floor_server = await serve(floor_dir);
 const browser = await launch();
 
-async function load_once() {
+async function load_once(url = server.url) {
   const context = await browser.newContext();
   const page = await context.newPage();
-  await page.goto(server.url);
+  await page.goto(url);
   await page.waitForFunction(() => performance.getEntriesByName('first-prompt').length > 0);
   const ms = await page.evaluate(() => performance.getEntriesByName('first-prompt')[0].startTime);
   await context.close();
@@ -60,9 +71,11 @@ await load_once();
 native_run();
 await page_run();
 const loads = [];
+const floors = [];
 const natives = [];
 const pages = [];
 for (let i = 0; i < rounds; ++i) {
+  floors.push(await load_once(floor_server.url));
   loads.push(await load_once());
   natives.push(native_run());
   pages.push(await page_run());
@@ -105,6 +118,8 @@ const paired = median(pages.map((p, i) => p / natives[i]));
 console.log(`load to the first prompt: median ${median(loads).toFixed(1)} ms (min ${Math.min(...loads).toFixed(1)}, ` +
             `max ${Math.max(...loads).toFixed(1)}) over ${rounds} loads   goal <= 150 ms: ` +
             `${median(loads) <= 150 ? 'ok' : 'missed'}`);
+console.log(`  the floor (a page that starts a worker and draws a line): median ${median(floors).toFixed(1)} ms; ` +
+            `the page ${(median(loads) - median(floors)).toFixed(1)} ms above it`);
 console.log(`workload A: native whole run median ${median(natives).toFixed(2)} ms, in the page ` +
             `${median(pages).toFixed(2)} ms; ratio ${ratio.toFixed(2)} (paired ${paired.toFixed(2)})   ` +
             `goal <= 3: ${ratio <= 3 ? 'ok' : 'missed'}`);
@@ -112,3 +127,4 @@ console.log(`a million blocks typed into the page (A's scores): the run ${median
             `the page's longest pause meanwhile ${median(millions.map((m) => m.gap)).toFixed(0)} ms (medians of 5)`);
 await browser.close();
 await server.close();
+await floor_server.close();

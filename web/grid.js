@@ -44,7 +44,6 @@ class cell_grid {
     this.sizer.className = 'grid-sizer';
     this.rows = document.createElement('div');
     this.rows.className = 'grid-rows';
-    this.rows.setAttribute('role', 'log');
     this.sizer.append(this.rows);
     scroller.append(this.sizer);
     this.decoder = new TextDecoder('utf-8');

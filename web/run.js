@@ -191,7 +191,7 @@ class program_runner {
     let worker = null;
     const ended = new Promise((resolve) => {
       const turn = this.queue.then(async () => {
-        await this.current.ready;
+        // Posted at once: the worker takes it as soon as its program is ready.
         worker = this.current.worker;
         await new Promise((done) => {
           const finish = () => {
