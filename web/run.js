@@ -87,7 +87,7 @@ function new_run_record() {
     screen: new byte_stream(),
     errors: new byte_stream(),
     files: new Map(),  // name from the folder's top -> byte_file
-    written: new Set(),  // the names of the files the run opened for writing
+    written: new Set(),  // the names of the files the run wrote into
     waiting: null,     // the last step: what the run waits for
     full: false,       // a write failed for lack of room
     status: null,      // the exit status once the run has ended
@@ -121,7 +121,9 @@ function take_message(record, message) {
       } else {
         if (!record.files.has(message.name)) record.files.set(message.name, new byte_file(null));
         record.files.get(message.name).write(message.offset, message.bytes);
-        record.written.add(message.name);
+        // A file opened for writing and never written (the data file itself, refused as
+        // the table file) is not one the run wrote.
+        if (message.bytes.length) record.written.add(message.name);
       }
       break;
     case 'cut':
