@@ -52,7 +52,8 @@ version=$(sed -n 's/^project(scoredist VERSION \([0-9.]*\).*/\1/p' "$first/CMake
 zip_file="$dist/scoredist-$version-windows-x86_64.zip"
 tar_file="$dist/scoredist-$version-linux-x86_64.tar.gz"
 deb_file="$dist/scoredist_${version}_amd64.deb"
-for file in "$zip_file" "$tar_file" "$deb_file"; do
+web_file="$dist/scoredist-$version-web.zip"
+for file in "$zip_file" "$tar_file" "$deb_file" "$web_file"; do
   [ -f "$file" ] || fail "no $(basename "$file") in dist/"
 done
 [ $failures = 0 ] || exit 1
@@ -76,6 +77,10 @@ t="scoredist-$version-linux-x86_64"
 expect_list "the Linux archive" "$(tar -tzf "$tar_file")" \
   "$t/" "$t/README.md" "$t/examples/" "$t/examples/scores.csv" "$t/examples/year.csv" "$t/guide-ja.html" \
   "$t/man/" "$t/man/ja/" "$t/man/ja/scoredist.1" "$t/man/scoredist.1" "$t/scoredist"
+w="scoredist-web"
+expect_list "the web edition's zip" "$(unzip -Z1 "$web_file")" \
+  "$w/" "$w/cell_widths.js" "$w/grid.js" "$w/index.html" "$w/page.js" "$w/run.js" "$w/scoredist-worker.js" \
+  "$w/style.css"
 # In dpkg-deb's order: each folder's entries sorted, a folder's contents right after it.
 deb_files=(/usr/bin/scoredist /usr/share/doc/scoredist/changelog.gz /usr/share/doc/scoredist/copyright
   /usr/share/doc/scoredist/examples/scores.csv /usr/share/doc/scoredist/examples/year.csv
