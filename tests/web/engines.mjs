@@ -1,0 +1,300 @@
+// The three browser engines behind one small set of calls, so that a check is written once
+// and run in each: Chromium through playwright-core (browser.mjs), Firefox ESR through
+// puppeteer-core over WebDriver BiDi, and WebKitGTK's MiniBrowser through WebKitWebDriver
+// (W3C WebDriver) with selenium-webdriver, in an Xvfb display of its own. Every one is the
+// system's browser; nothing downloads one.
+//
+//   const browser = await open_engine('webkit');
+//   const page = await browser.new_page({width: 1100, height: 900});
+//   await page.goto(url); await page.evaluate(fn, arg); ...; await browser.close();
+//
+// A page's calls: goto, evaluate (fn may be async; its argument and result are JSON),
+// wait_for, choose_file, click, type, enter, screenshot, download, set_viewport, close.
+import {spawn} from 'node:child_process';
+import {createRequire} from 'node:module';
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {createServer} from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import {launch as launch_chromium} from './browser.mjs';
+
+const engine_modules = process.env.SCOREDIST_ENGINE_MODULES;
+const require_engine = (name) => {
+  if (!engine_modules) throw new Error('SCOREDIST_ENGINE_MODULES names the folder that holds puppeteer-core and selenium-webdriver');
+  return createRequire(path.resolve(engine_modules, 'package.json'))(name);
+};
+
+export const engine_names = ['chromium', 'firefox', 'webkit'];
+// The engines the checks run in: SCOREDIST_ENGINES=firefox,webkit picks some.
+export const chosen_engines = (process.env.SCOREDIST_ENGINES || engine_names.join(','))
+  .split(',').map((n) => n.trim()).filter(Boolean);
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Waits until `check()` gives something truthy, and gives it.
+async function until(check, timeout, what) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out after ${timeout} ms waiting for ${what}`);
+    await sleep(40);
+  }
+}
+
+// A downloaded file as it lands in `folder`: there under `name`, no partial file of the
+// browser's beside it, and its size settled.
+async function landed(folder, name, timeout = 30000) {
+  const file = path.join(folder, name);
+  let last = -1;
+  return until(() => {
+    if (!existsSync(file)) return null;
+    if (readdirSync(folder).some((n) => n.endsWith('.part') || n.endsWith('.download') || n.endsWith('.crdownload'))) return null;
+    const size = statSync(file).size;
+    const settled = size === last;
+    last = size;
+    return settled ? readFileSync(file) : null;
+  }, timeout, `the download ${name} in ${folder}`);
+}
+
+// Makes a page's calls from an engine's few primitives; `evaluate` and the rest are the
+// engine's own, `wait_for` polls through evaluate unless the engine waits better.
+function page_calls(calls) {
+  return {
+    wait_for(fn, arg, timeout = 60000) {
+      return until(() => calls.evaluate(fn, arg), timeout, String(fn));
+    },
+    ...calls,
+  };
+}
+
+// ---- Chromium (playwright-core), as the page's own Chromium checks drive it.
+async function open_chromium(downloads) {
+  const browser = await launch_chromium();
+  return {
+    name: 'chromium',
+    downloads,
+    async new_page(viewport) {
+      const context = await browser.newContext({viewport, acceptDownloads: true});
+      const page = await context.newPage();
+      const problems = [];
+      page.on('pageerror', (error) => problems.push(error.message));
+      return page_calls({
+        problems,
+        goto: (url) => page.goto(url),
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        wait_for: (fn, arg, timeout = 60000) => page.waitForFunction(fn, arg, {timeout}).then((h) => h.jsonValue()),
+        choose_file: (selector, file) => page.setInputFiles(selector, file),
+        click: (selector) => page.click(selector),
+        type: (text) => page.keyboard.type(text),
+        enter: () => page.keyboard.press('Enter'),
+        screenshot: (file) => page.screenshot({path: file}),
+        set_viewport: (size) => page.setViewportSize(size),
+        async download(selector, name) {
+          const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+          if (file.suggestedFilename() !== name) throw new Error(`downloaded as ${file.suggestedFilename()}, not ${name}`);
+          return readFileSync(await file.path());
+        },
+        close: () => context.close(),
+      });
+    },
+    close: () => browser.close(),
+  };
+}
+
+// ---- Firefox ESR (puppeteer-core over WebDriver BiDi).
+function firefox_binary() {
+  for (const candidate of ['/usr/lib/firefox-esr/firefox-esr', '/usr/bin/firefox-esr', '/usr/bin/firefox']) {
+    if (existsSync(candidate)) return candidate;
+  }
+  throw new Error('no Firefox: install the firefox-esr package');
+}
+
+async function open_firefox(downloads) {
+  const puppeteer = require_engine('puppeteer-core');
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    protocol: 'webDriverBiDi',
+    executablePath: firefox_binary(),
+    headless: true,
+    // Downloads go straight into the folder under their names, without a question.
+    extraPrefsFirefox: {
+      'browser.download.folderList': 2,
+      'browser.download.dir': downloads,
+      'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false,
+      'browser.helperApps.neverAsk.saveToDisk': 'text/plain,text/csv,image/png,image/svg+xml,application/octet-stream',
+      'browser.download.manager.showWhenStarting': false,
+      'browser.download.start_downloads_in_tmp_dir': false,
+    },
+  });
+  return {
+    name: 'firefox',
+    downloads,
+    async new_page(viewport) {
+      const page = await browser.newPage();
+      await page.setViewport(viewport);
+      const problems = [];
+      page.on('pageerror', (error) => problems.push(error.message));
+      return page_calls({
+        problems,
+        goto: (url) => page.goto(url),
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        wait_for: (fn, arg, timeout = 60000) =>
+          page.waitForFunction(fn, {timeout, polling: 40}, arg).then((h) => h.jsonValue()),
+        choose_file: async (selector, file) => (await page.$(selector)).uploadFile(file),
+        click: (selector) => page.click(selector),
+        type: (text) => page.keyboard.type(text),
+        enter: () => page.keyboard.press('Enter'),
+        screenshot: (file) => page.screenshot({path: file}),
+        set_viewport: (size) => page.setViewport(size),
+        async download(selector, name) {
+          rmSync(path.join(downloads, name), {force: true});
+          await page.click(selector);
+          return landed(downloads, name);
+        },
+        close: () => page.close(),
+      });
+    },
+    close: () => browser.close(),
+  };
+}
+
+// ---- WebKitGTK (WebKitWebDriver and its MiniBrowser, selenium-webdriver as the client).
+const minibrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+// An X display of its own: Xvfb tells its number on a pipe once it takes clients.
+function start_xvfb() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1800x24', '-nolisten', 'tcp'],
+                     {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
+  let told = '';
+  let errors = '';
+  xvfb.stderr.on('data', (d) => { errors += d; });
+  return new Promise((resolve, reject) => {
+    xvfb.stdio[3].on('data', (d) => {
+      told += d;
+      if (told.includes('\n')) resolve({display: `:${told.trim()}`, process: xvfb});
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended (${code}): ${errors}`)));
+  });
+}
+
+function free_port() {
+  return new Promise((resolve) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const {port} = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function open_webkit(downloads) {
+  const {Builder, By, Key} = require_engine('selenium-webdriver');
+  if (!existsSync(minibrowser)) throw new Error('no MiniBrowser: install the webkit2gtk-driver package');
+  const x = await start_xvfb();
+  // MiniBrowser saves a download in the user's download folder: here, the given one.
+  const home = mkdtempSync(path.join(os.tmpdir(), 'scoredist-webkit-home-'));
+  mkdirSync(path.join(home, '.config'), {recursive: true});
+  writeFileSync(path.join(home, '.config', 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+  const port = await free_port();
+  const env = {...process.env, DISPLAY: x.display, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'),
+               XDG_CACHE_HOME: path.join(home, '.cache'), XDG_DATA_HOME: path.join(home, '.local/share')};
+  delete env.WAYLAND_DISPLAY;
+  const driver_process = spawn('WebKitWebDriver', [`--port=${port}`], {env, stdio: ['ignore', 'ignore', 'pipe']});
+  let driver_errors = '';
+  driver_process.stderr.on('data', (d) => { driver_errors += d; });
+  const server = `http://127.0.0.1:${port}`;
+  const stop_all = () => {
+    driver_process.kill();
+    x.process.kill();
+    rmSync(home, {recursive: true, force: true});
+  };
+  try {
+    await until(() => fetch(`${server}/status`).then((r) => r.ok, () => false), 20000, 'WebKitWebDriver');
+  } catch (error) {
+    stop_all();
+    throw new Error(`${error.message}: ${driver_errors}`);
+  }
+  // One WebKitWebDriver holds one session: the pages are opened one after another.
+  let open = null;
+  return {
+    name: 'webkit',
+    downloads,
+    async new_page(viewport) {
+      if (open) throw new Error('WebKitWebDriver holds one page at a time: close the last one first');
+      const driver = await new Builder().usingServer(server).withCapabilities({
+        browserName: 'MiniBrowser',
+        'webkitgtk:browserOptions': {binary: minibrowser, args: ['--automation']},
+      }).build();
+      await driver.manage().setTimeouts({script: 600000, pageLoad: 60000});
+      const problems = [];
+      const evaluate = async (fn, arg) => {
+        const answer = await driver.executeAsyncScript(
+          `const done = arguments[arguments.length - 1];
+           Promise.resolve().then(() => (${fn.toString()})(arguments[0]))
+             .then((value) => done({value: value === undefined ? null : value}),
+                   (error) => done({error: String(error && error.stack || error)}));`, arg === undefined ? null : arg);
+        if (answer && 'error' in answer) throw new Error(`in the page: ${answer.error}`);
+        return answer ? answer.value : answer;
+      };
+      // The viewport, not the window: MiniBrowser's toolbar takes part of the window.
+      const set_viewport = async ({width, height}) => {
+        for (let tries = 0; tries < 4; ++tries) {
+          const inner = await driver.executeScript('return [window.innerWidth, window.innerHeight]');
+          if (inner[0] === width && inner[1] === height) return;
+          const rect = await driver.manage().window().getRect();
+          await driver.manage().window().setRect({width: rect.width + width - inner[0], height: rect.height + height - inner[1]});
+        }
+      };
+      const page = page_calls({
+        problems,
+        async goto(url) {
+          await driver.get(url);
+          await set_viewport(viewport);
+          // Errors the page throws: no event for them over WebDriver, so the page keeps them.
+          await driver.executeScript(`window.__engine_problems = [];
+            window.addEventListener('error', (e) => window.__engine_problems.push(String(e.message)));
+            window.addEventListener('unhandledrejection', (e) => window.__engine_problems.push(String(e.reason)));`);
+        },
+        evaluate,
+        choose_file: async (selector, file) => (await driver.findElement(By.css(selector))).sendKeys(file),
+        click: async (selector) => (await driver.findElement(By.css(selector))).click(),
+        type: (text) => driver.actions().sendKeys(text).perform(),
+        enter: () => driver.actions().sendKeys(Key.ENTER).perform(),
+        async screenshot(file) { writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64')); },
+        set_viewport,
+        async download(selector, name) {
+          rmSync(path.join(downloads, name), {force: true});
+          await (await driver.findElement(By.css(selector))).click();
+          return landed(downloads, name);
+        },
+        async close() {
+          problems.push(...(await driver.executeScript('return window.__engine_problems || []').catch(() => [])));
+          await driver.quit();
+          open = null;
+        },
+      });
+      open = page;
+      return page;
+    },
+    async close() {
+      if (open) await open.close();
+      stop_all();
+    },
+  };
+}
+
+// Opens an engine by name; its downloads land in a scratch folder of its own
+// (browser.downloads), removed by close().
+export async function open_engine(name) {
+  const downloads = mkdtempSync(path.join(os.tmpdir(), `scoredist-${name}-downloads-`));
+  const open = {chromium: open_chromium, firefox: open_firefox, webkit: open_webkit}[name];
+  if (!open) throw new Error(`no engine ${name}: one of ${engine_names.join(', ')}`);
+  const browser = await open(downloads);
+  const close = browser.close;
+  browser.close = async () => {
+    try { await close(); } finally { rmSync(downloads, {recursive: true, force: true}); }
+  };
+  return browser;
+}

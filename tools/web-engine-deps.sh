@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# What the page's checks in Firefox and WebKit need besides tools/web-browser-deps.sh:
+# Debian's Firefox ESR, WebKitGTK's WebDriver (which drives its MiniBrowser), Xvfb for
+# MiniBrowser's window, and from npm, as tests/web/engine-deps/package-lock.json fixes
+# them, puppeteer-core (Firefox over WebDriver BiDi) and selenium-webdriver (WebKit), in
+# build-web/engine-npm. Neither package downloads a browser or a driver: both are handed
+# the system's, and install scripts are not run.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/web-browser-deps.sh"
+"$top/tools/lib/install-packages.sh" firefox-esr webkit2gtk-driver xvfb
+npm_dir="$top/build-web/engine-npm"
+lock="$top/tests/web/engine-deps/package-lock.json"
+# Installed again only when the lock file changed.
+if ! cmp -s "$lock" "$npm_dir/package-lock.json.installed" 2>/dev/null; then
+  rm -rf "$npm_dir"
+  mkdir -p "$npm_dir"
+  cp "$top/tests/web/engine-deps/package.json" "$lock" "$npm_dir/"
+  (cd "$npm_dir" && PUPPETEER_SKIP_DOWNLOAD=1 PUPPETEER_SKIP_CHROME_DOWNLOAD=1 \
+     npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
+  cp "$lock" "$npm_dir/package-lock.json.installed"
+fi
