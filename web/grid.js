@@ -61,7 +61,14 @@ class cell_grid {
       this.schedule();
     });
     let width = scroller.clientWidth;
+    let height = scroller.clientHeight;
     new ResizeObserver(() => {
+      // Less height (an on-screen keyboard that opens, say) keeps the letters as they are,
+      // and the rows are drawn again, which keeps the last one in view when it is followed.
+      if (scroller.clientHeight !== height) {
+        height = scroller.clientHeight;
+        this.schedule();
+      }
       if (scroller.clientWidth === width) return;
       width = scroller.clientWidth;
       this.measure();
@@ -76,7 +83,8 @@ class cell_grid {
     this.scroller.style.setProperty('--font', '15px');
     this.measure_cells();
     const room = this.scroller.clientWidth - 16;
-    const widest = 66;
+    // The console's widest own line, the advice below the mini map, takes 73 cells.
+    const widest = 73;
     if (room > 0 && this.cell * widest > room) {
       this.scroller.style.setProperty('--font', `${Math.max(9, Math.floor((15 * room) / (this.cell * widest)))}px`);
       this.measure_cells();

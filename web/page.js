@@ -40,7 +40,15 @@ function place_answer() {
   const left = cell * grid.cell;
   answer.style.top = `${top}px`;
   answer.style.left = `${left}px`;
-  answer.style.width = `max(8em, calc(100% - ${left}px))`;
+  // The box's letters are 16 px, scaled down to the screen's: below 16 px a tablet's
+  // browser zooms the page in when the box takes the focus. It reaches to the row's end
+  // and 44 px down, a finger's size, with its line on the row.
+  const scale = parseFloat(getComputedStyle(screen_box).fontSize) / 16;
+  answer.style.transform = `scale(${scale})`;
+  answer.style.width = `calc((100% - ${left}px) / ${scale})`;
+  answer.style.height = answer.style.lineHeight = `${grid.line_height / scale}px`;
+  // A pixel more than that, so that the scaled box's rounding leaves it no smaller.
+  answer.style.paddingBottom = `${Math.max(0, 45 - grid.line_height) / scale}px`;
 }
 grid.on_render = place_answer;
 
@@ -84,6 +92,7 @@ const full_message = 'ブラウザの中のファイルが上限の 256 MiB に�
 
 function ask(step, record) {
   answer.disabled = false;
+  answer.readOnly = false;
   answer.value = step.next === awaited.data_file_name ? last_chosen : '';
   place_answer();
   answer.focus({preventScroll: true});
@@ -190,10 +199,14 @@ answer.addEventListener('keydown', (event) => {
   // Return that confirms what an input method composed is not the end of the answer.
   if (composing || event.isComposing || event.keyCode === 229) return;
   event.preventDefault();
-  if (!current || answer.disabled) return;
+  if (!current || answer.disabled || answer.readOnly) return;
   const typed = answer.value;
   answer.value = '';
-  answer.disabled = true;
+  // Read-only, not disabled, while the run computes: the box keeps the focus. A disabled
+  // box loses it, which in WebKit takes the caret and the screen's scrolling to the top,
+  // and on a tablet closes the on-screen keyboard, which a focus given back later (not in
+  // the key press) does not open again.
+  answer.readOnly = true;
   document.body.dataset.waiting = '';  // the run computes
   grid.echo(typed);
   say('計算しています…');
@@ -207,6 +220,13 @@ chooser.addEventListener('change', () => {
 stop_button.addEventListener('click', () => runner.stop());
 again_button.addEventListener('click', start_run);
 screen_box.addEventListener('click', () => { if (!answer.disabled) answer.focus({preventScroll: true}); });
+// A window made shorter under the answer box (an on-screen keyboard that takes the lower
+// part of the screen) scrolls the box back into view, once the screen has followed its
+// last row.
+window.addEventListener('resize', () => {
+  if (document.activeElement !== answer) return;
+  requestAnimationFrame(() => requestAnimationFrame(() => answer.scrollIntoView({block: 'nearest', inline: 'nearest'})));
+});
 
 // A file dropped anywhere on the page is chosen.
 const cover = $('drop-cover');

@@ -201,19 +201,29 @@ async function open_webkit(downloads) {
   const env = {...process.env, DISPLAY: x.display, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'),
                XDG_CACHE_HOME: path.join(home, '.cache'), XDG_DATA_HOME: path.join(home, '.local/share')};
   delete env.WAYLAND_DISPLAY;
+  // Xvfb has no graphics device: WebKit's DMA-BUF renderer then draws frames only now and
+  // then, so animation frames (and the page's drawing with them) stall. The shared-memory
+  // renderer draws every frame, as a real display does.
+  env.WEBKIT_DISABLE_DMABUF_RENDERER = '1';
   const driver_process = spawn('WebKitWebDriver', [`--port=${port}`], {env, stdio: ['ignore', 'ignore', 'pipe']});
   let driver_errors = '';
   driver_process.stderr.on('data', (d) => { driver_errors += d; });
   const server = `http://127.0.0.1:${port}`;
-  const stop_all = () => {
+  const ended = (child) => new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) resolve();
+    else child.once('exit', resolve);
+  });
+  const stop_all = async () => {
     driver_process.kill();
+    await ended(driver_process);
     x.process.kill();
-    rmSync(home, {recursive: true, force: true});
+    await ended(x.process);
+    rmSync(home, {recursive: true, force: true, maxRetries: 5});
   };
   try {
     await until(() => fetch(`${server}/status`).then((r) => r.ok, () => false), 20000, 'WebKitWebDriver');
   } catch (error) {
-    stop_all();
+    await stop_all();
     throw new Error(`${error.message}: ${driver_errors}`);
   }
   // One WebKitWebDriver holds one session: the pages are opened one after another.
@@ -229,6 +239,7 @@ async function open_webkit(downloads) {
       }).build();
       await driver.manage().setTimeouts({script: 600000, pageLoad: 60000});
       const problems = [];
+      let size = viewport;
       const evaluate = async (fn, arg) => {
         const answer = await driver.executeAsyncScript(
           `const done = arguments[arguments.length - 1];
@@ -240,6 +251,7 @@ async function open_webkit(downloads) {
       };
       // The viewport, not the window: MiniBrowser's toolbar takes part of the window.
       const set_viewport = async ({width, height}) => {
+        size = {width, height};
         for (let tries = 0; tries < 4; ++tries) {
           const inner = await driver.executeScript('return [window.innerWidth, window.innerHeight]');
           if (inner[0] === width && inner[1] === height) return;
@@ -267,7 +279,11 @@ async function open_webkit(downloads) {
         async download(selector, name) {
           rmSync(path.join(downloads, name), {force: true});
           await (await driver.findElement(By.css(selector))).click();
-          return landed(downloads, name);
+          const bytes = await landed(downloads, name);
+          // MiniBrowser shows its downloads in a bar of its own, which takes room from
+          // the page: the page's size is given back.
+          await set_viewport(size);
+          return bytes;
         },
         async close() {
           problems.push(...(await driver.executeScript('return window.__engine_problems || []').catch(() => [])));
@@ -280,7 +296,7 @@ async function open_webkit(downloads) {
     },
     async close() {
       if (open) await open.close();
-      stop_all();
+      await stop_all();
     },
   };
 }

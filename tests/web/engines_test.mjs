@@ -1,0 +1,179 @@
+// The page as a teacher uses it, in each engine (engines.mjs; SCOREDIST_ENGINES picks
+// some): the teacher's path (teacher_path.mjs) against the console program with a
+// screenshot whose columns are checked by the characters' positions, the stop button in a
+// long run, and a tablet's or phone's needs: targets a finger can take, the on-screen
+// keyboard's return key, no zoom and no jump when that keyboard opens, the file picker's
+// types.
+import {describe, test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {mkdirSync, readFileSync} from 'node:fs';
+import path from 'node:path';
+import {chosen_engines, open_engine} from './engines.mjs';
+import {serve, site} from './browser.mjs';
+import {answer, check_columns, choose_file, console_run, download_table, echoed_screen, open_page,
+        teacher_path, teachers_folder, wait_until_asked, waiting} from './teacher_path.mjs';
+
+const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const shots = process.env.SCOREDIST_SHOTS || path.join(top, 'build-web/shots');
+const scores = readFileSync(path.join(top, 'examples/scores.csv'));
+
+let server;
+let folder;
+before(async () => {
+  server = await serve(site);
+  folder = teachers_folder({'1組.csv': scores, 'scores.csv': scores});
+  mkdirSync(shots, {recursive: true});
+});
+after(async () => {
+  folder?.remove();
+  await server?.close();
+});
+
+// The page opened for `use`, and closed after it whatever happened (WebKitWebDriver holds
+// one at a time); no error may have been thrown in it.
+async function with_page(browser, viewport, use) {
+  const page = await open_page(browser, viewport, server.url);
+  try {
+    await use(page);
+  } finally {
+    await page.close();
+  }
+  assert.deepEqual(page.problems, [], 'errors in the page');
+}
+
+for (const engine of chosen_engines) {
+  describe(engine, () => {
+    let browser;
+    before(async () => { browser = await open_engine(engine); });
+    after(async () => { await browser?.close(); });
+
+    test('the teacher\'s path: a file chosen, its name in the prompt, answers typed, the download, the screenshot', async () => {
+      await with_page(browser, {width: 900, height: 1400}, async (page) => {
+        const shot = path.join(shots, `${engine}-complete-run.png`);
+        const run = await teacher_path(page, folder, '1組.csv', {
+          range: '0 100',
+          blocks: '12',
+          // At the last wait the whole screen is there and the download link above it.
+          async at_final_wait() {
+            await page.evaluate(() => document.fonts.ready.then(() => new Promise((r) => requestAnimationFrame(r))));
+            await page.screenshot(shot);
+            await check_columns(page);
+          },
+        });
+        assert.ok(run.table.equals(run.expected.files[run.table_name]), 'the downloaded table file is the console\'s');
+        assert.equal(run.screen, echoed_screen(run.expected.screen.toString('utf8'), run.typed));
+      });
+    });
+
+    test('the stop button ends a long run as Ctrl-C does, and what was written downloads', async () => {
+      await with_page(browser, undefined, async (page) => {
+        await choose_file(page, folder.file('scores.csv'));
+        await answer(page, '', waiting.score_range);
+        await answer(page, '0 100', waiting.block_count);
+        // Sent, then the stop clicked at once: a run of five million blocks is still under
+        // way when the click arrives.
+        await page.type('5000000');
+        await page.enter();
+        await page.click('#stop');
+        await page.wait_for(() => /止めました/.test(document.getElementById('status').textContent));
+        const kept = await download_table(page, 'scores.tbl.txt');
+        const whole = console_run({'scores.csv': scores}, 'scores.csv\n0 100\n5000000\n\n').files['scores.tbl.txt'];
+        // What was written before the question (the first line, the counts and the
+        // statistics) is in the file at least, and the rest not all.
+        const before_blocks = whole.indexOf(10, whole.indexOf(Buffer.from('標準偏差'))) + 1;
+        assert.ok(kept.length >= before_blocks && kept.length < whole.length, `${kept.length} of ${whole.length} bytes kept`);
+        assert.ok(whole.subarray(0, kept.length).equals(kept), 'what was kept is the start of the console\'s table file');
+        // A new run after the stop asks for the file again, with its name in the prompt.
+        await page.click('#again');
+        await page.wait_for(() => document.body.dataset.waiting === '0' &&
+                            document.getElementById('answer').value === 'scores.csv');
+      });
+    });
+
+    test('a phone: targets for a finger, the keyboard\'s return key sends, no zoom, the picker\'s types', async (t) => {
+      await with_page(browser, {width: 390, height: 844}, async (page) => {
+        await choose_file(page, folder.file('scores.csv'));
+        await answer(page, '', waiting.score_range);
+        await answer(page, '', waiting.block_count);
+        await answer(page, '', waiting.final_return);
+        await page.screenshot(path.join(shots, `${engine}-phone.png`));
+        const seen = await page.evaluate(() => {
+          const box = (e) => { const r = e.getBoundingClientRect(); return {width: r.width, height: r.height}; };
+          const answer_box = document.getElementById('answer');
+          const grid = document.getElementById('screen');
+          return {
+            window_width: window.innerWidth,
+            page_width: document.documentElement.scrollWidth,
+            grid_content: grid.scrollWidth,
+            grid_box: grid.clientWidth,
+            targets: [...document.querySelectorAll('button, label.button, #downloads a')]
+              .map((e) => ({what: e.id || e.textContent.trim(), ...box(e)})),
+            answer_box: box(answer_box),
+            answer_font: parseFloat(getComputedStyle(answer_box).fontSize),
+            answer_attributes: ['enterkeyhint', 'autocapitalize', 'autocorrect', 'autocomplete']
+              .map((a) => `${a}=${answer_box.getAttribute(a)}`),
+            accept: document.getElementById('choose').accept.split(',').map((type) => type.trim()),
+            viewport: document.querySelector('meta[name="viewport"]')?.content,
+          };
+        });
+        // MiniBrowser's window is no narrower than its toolbar: the page gets what it has.
+        if (seen.window_width !== 390) t.diagnostic(`${engine}: the narrowest window is ${seen.window_width} px`);
+        assert.ok(seen.page_width <= seen.window_width, `the page is ${seen.page_width} px wide in ${seen.window_width}`);
+        assert.ok(seen.grid_content <= seen.grid_box + 1, `the screen's lines take ${seen.grid_content} of ${seen.grid_box} px`);
+        const small = seen.targets.filter((target) => target.height < 44 || target.width < 44);
+        assert.deepEqual(small, [], 'every button and link at least 44 px each way');
+        // The answer box is the rest of its row wide and 44 px high; a tap anywhere on the
+        // screen gives it the focus.
+        assert.ok(seen.answer_box.height >= 44, `the answer box is ${seen.answer_box.height} px high`);
+        await page.evaluate(() => document.getElementById('answer').blur());
+        await page.click('#screen');
+        assert.equal(await page.evaluate(() => document.activeElement?.id), 'answer', 'a tap on the screen focuses the answer');
+        // Below 16 px a tablet's browser zooms the page in when the box takes the focus.
+        assert.ok(seen.answer_font >= 16, `the answer box's letters are ${seen.answer_font} px`);
+        // The on-screen keyboard's return key says "send"; what is typed stays as typed.
+        assert.deepEqual(seen.answer_attributes, ['enterkeyhint=send', 'autocapitalize=off', 'autocorrect=off', 'autocomplete=off']);
+        for (const type of ['.csv', '.txt', 'text/csv', 'text/plain']) assert.ok(seen.accept.includes(type), `the picker offers ${type}`);
+        assert.match(seen.viewport, /width=device-width/);
+        assert.match(seen.viewport, /initial-scale=1/);
+        assert.doesNotMatch(seen.viewport, /user-scalable=no|maximum-scale/, 'the teacher may still zoom');
+        // The return key of an on-screen keyboard is the Enter key to the page: it ends the run.
+        await answer(page, '', waiting.nothing);
+      });
+    });
+
+    test('an on-screen keyboard that takes the lower part of the screen: no jump, the answer box in view', async () => {
+      await with_page(browser, {width: 390, height: 844}, async (page) => {
+        await choose_file(page, folder.file('scores.csv'));
+        await answer(page, '', waiting.score_range);
+        // Measured a few frames after the window has its new size: the screen follows its
+        // last row in the frame after it is told of its size, the page then scrolls.
+        const layout = (height) => page.evaluate((h) => new Promise((resolve) => {
+          const frames = (n, then) => (n ? requestAnimationFrame(() => frames(n - 1, then)) : then());
+          const measure = () => {
+            const grid = document.getElementById('screen');
+            const a = document.getElementById('answer').getBoundingClientRect();
+            const g = grid.getBoundingClientRect();
+            const line = parseFloat(getComputedStyle(grid).getPropertyValue('--line'));
+            resolve({font: getComputedStyle(grid).fontSize, cell: getComputedStyle(grid).getPropertyValue('--cell'),
+                     answer_top: a.top, answer_bottom: a.top + line,
+                     grid_top: g.top, grid_bottom: g.bottom, view: window.innerHeight, focused: document.activeElement?.id});
+          };
+          const sized = () => (window.innerHeight === h ? frames(6, measure) : requestAnimationFrame(sized));
+          sized();
+        }), height);
+        const open = await layout(844);
+        // The browser gives the page less height, as a phone's does when its keyboard opens.
+        await page.set_viewport({width: 390, height: 500});
+        const keyboard = await layout(500);
+        assert.equal(keyboard.font, open.font, 'the letters keep their size');
+        assert.equal(keyboard.cell, open.cell, 'the cells keep their width');
+        assert.equal(keyboard.focused, 'answer');
+        assert.ok(keyboard.answer_top >= Math.max(0, keyboard.grid_top) &&
+                  keyboard.answer_bottom <= Math.min(keyboard.grid_bottom, keyboard.view),
+                  `the answer's row (${keyboard.answer_top}-${keyboard.answer_bottom}) in the screen's view (${keyboard.grid_top}-${keyboard.grid_bottom}, window ${keyboard.view})`);
+        await page.set_viewport({width: 390, height: 844});
+        await answer(page, '0 100', waiting.block_count);
+      });
+    });
+  });
+}
