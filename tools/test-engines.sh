@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The page in all three browser engines, after tools/build-web.sh (which it runs, a no-op
+# when the build is current) and the Linux build in build/:
+#  1. the differential through window.scoredist.run in Firefox ESR and in WebKitGTK, each
+#     on cases of its own from the generator that the Chromium stage uses, against the
+#     Linux build;
+#  2. the teacher's path, the stop button, a phone and a window made shorter by an
+#     on-screen keyboard, in Chromium, Firefox and WebKit (tests/web/engines_test.mjs),
+#     with a screenshot each in build-web/shots/.
+# SCOREDIST_ENGINES=firefox,webkit runs the second part in some of the engines only.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build-web"
+started=$SECONDS
+
+"$top/tools/lib/install-packages.sh" cmake ninja-build g++ python3
+[ -f "$top/build/build.ninja" ] ||
+  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+cmake --build "$top/build" --target scoredist >/dev/null
+"$top/tools/build-web.sh" >/dev/null
+"$top/tools/web-engine-deps.sh"
+export SCOREDIST_NODE_MODULES="$build/npm/node_modules" SCOREDIST_ENGINE_MODULES="$build/engine-npm/node_modules"
+export SCOREDIST_SITE="$build/site"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Seeds of their own, so that each engine meets other cases than Chromium's 300 (seed 1).
+# Now and then the generator asks for 2147483647 blocks over a real range, a run that no
+# build finishes (the console writes gigabytes, the page stops at its 256 MiB): the seeds
+# are ones whose first 100 cases have none.
+for engine_seed in firefox:5 webkit:9; do
+  engine=${engine_seed%%:*}
+  seed=${engine_seed##*:}
+  echo "== the differential through the page in $engine"
+  python3 "$top/tests/differential/differential.py" --write-web-cases "$scratch/$engine" --cases 100 --seed "$seed"
+  node "$top/tests/web/engine_differential.mjs" "$engine" "$scratch/$engine"
+  python3 "$top/tests/differential/differential.py" --first "$top/build/scoredist" \
+    --compare-web-results "$scratch/$engine" --seed "$seed" --jobs "$(nproc)"
+done
+
+echo "== the page as a teacher uses it, in each engine"
+node --test "$top/tests/web/engines_test.mjs"
+echo "-- engines stage: $((SECONDS - started)) s"
