@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "textio/byte_classes.h"
 
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define SCOREDIST_X86_64 1
@@ -19,13 +20,15 @@ namespace {
 
 constexpr int end_of_data = -1;
 
-constexpr bool is_blank(int c) { return c == ' ' || c == '\t'; }
-constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
-constexpr int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+using scoredist::byte_classes::is_blank;
+using scoredist::byte_classes::is_digit;
+using scoredist::byte_classes::lower;
 
-// Byte classes. Each is a set of low nibbles times a set of high nibbles, so that the
-// class bits of a byte are by_low_nibble[low] & by_high_nibble[high]: two table
-// lookups, which a byte shuffle does for 32 bytes at once.
+// The classes the vector forms test, each a union of the byte classes. Each is a set of
+// low nibbles times a set of high nibbles, so that the class bits of a byte are
+// by_low_nibble[low] & by_high_nibble[high]: two table lookups, which a byte shuffle
+// does for 32 bytes at once. The separators and number bytes are cut by high nibble
+// into such sets.
 constexpr std::uint8_t control_blank = 0x01;  // TAB LF CR
 constexpr std::uint8_t punctuation = 0x02;    // space * + , - . /
 constexpr std::uint8_t semicolon = 0x04;
@@ -41,45 +44,48 @@ constexpr std::uint8_t separator_or_number = control_blank | punctuation | semic
 constexpr std::uint8_t may_begin_entry = separator_or_number | letter_i_n;
 constexpr std::uint8_t may_follow_digits = separator_or_number | letter_d_e;
 
-alignas(16) constexpr std::array<std::uint8_t, 16> by_low_nibble = {
-    punctuation | digit,                             // 0: space 0
-    digit | word_letter,                             // 1: 1 A a
-    digit,                                           // 2
-    digit,                                           // 3
-    digit | letter_d_e | word_letter,                // 4: 4 D d
-    digit | letter_d_e | word_letter,                // 5: 5 E e
-    digit | word_letter,                             // 6: 6 F f
-    digit,                                           // 7
-    digit,                                           // 8
-    control_blank | digit | word_letter | letter_i_n,  // 9: TAB 9 I i
-    control_blank | punctuation,                     // A: LF *
-    punctuation | semicolon,                         // B: + ;
-    punctuation,                                     // C: ,
-    control_blank | punctuation,                     // D: CR -
-    punctuation | word_letter | letter_i_n,          // E: . N n
-    punctuation,                                     // F: /
-};
-alignas(16) constexpr std::array<std::uint8_t, 16> by_high_nibble = {
-    control_blank,                                   // 0x00 to 0x0F
-    0,
-    punctuation,                                     // 0x20 to 0x2F
-    digit | semicolon,                               // 0x30 to 0x3F
-    letter_d_e | word_letter | letter_i_n,           // 0x40 to 0x4F
-    0,
-    letter_d_e | word_letter | letter_i_n,           // 0x60 to 0x6F
-    0, 0, 0, 0, 0, 0, 0, 0, 0,                       // 0x70 and up, Japanese text among them
-};
+namespace bc = scoredist::byte_classes;
 
-constexpr std::array<std::uint8_t, 256> byte_classes = [] {
+constexpr std::array<std::uint8_t, 256> scan_classes = [] {
   std::array<std::uint8_t, 256> classes{};
-  for (std::size_t c = 0; c < 256; ++c) {
-    classes[c] = static_cast<std::uint8_t>(by_low_nibble[c & 15] & by_high_nibble[c >> 4]);
+  for (int c = 0; c < 256; ++c) {
+    const bc::byte_class k = bc::of(c);
+    const int high = c >> 4;
+    std::uint8_t bits = 0;
+    if ((k & (bc::separator | bc::number_byte)) != 0) {
+      if (high == 0) bits |= control_blank;
+      if (high == 2) bits |= punctuation;
+      if (high == 3) bits |= (k & bc::digit) != 0 ? digit : semicolon;
+    }
+    if ((k & bc::exponent_letter) != 0) bits |= letter_d_e;
+    if ((k & (bc::letter_i | bc::letter_n | bc::letter_a | bc::letter_f | bc::exponent_letter)) != 0) bits |= word_letter;
+    if ((k & (bc::letter_i | bc::letter_n)) != 0) bits |= letter_i_n;
+    classes[static_cast<std::size_t>(c)] = bits;
   }
   return classes;
 }();
 
+// The nibble tables, made from the classes; the check below proves that every class is
+// such a set of nibbles, so that the lookups give exactly the classes.
+constexpr std::array<std::uint8_t, 16> nibble_table(bool by_low) {
+  std::array<std::uint8_t, 16> table{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    const std::size_t at = by_low ? c & 15 : c >> 4;
+    table[at] = static_cast<std::uint8_t>(table[at] | scan_classes[c]);
+  }
+  return table;
+}
+alignas(16) constexpr std::array<std::uint8_t, 16> by_low_nibble = nibble_table(true);
+alignas(16) constexpr std::array<std::uint8_t, 16> by_high_nibble = nibble_table(false);
+static_assert([] {
+  for (std::size_t c = 0; c < 256; ++c) {
+    if ((by_low_nibble[c & 15] & by_high_nibble[c >> 4]) != scan_classes[c]) return false;
+  }
+  return true;
+}(), "every class of the vector forms is a set of low nibbles times a set of high nibbles");
+
 bool has_class(int c, std::uint8_t classes) {
-  return c != end_of_data && (byte_classes[static_cast<std::size_t>(c)] & classes) != 0;
+  return c != end_of_data && (scan_classes[static_cast<std::size_t>(c)] & classes) != 0;
 }
 
 // Whether the entry that begins at `first`, the first non-blank byte of a line and not
