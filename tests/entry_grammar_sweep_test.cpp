@@ -20,7 +20,9 @@
 namespace scoredist {
 namespace {
 
-constexpr line_scan_form every_form[] = {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2};
+constexpr line_scan_form every_form[] = {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2,
+                                         line_scan_form::avx512};
+constexpr const char* form_names[] = {"plain", "sse2", "avx2", "avx512"};
 
 // Every text of 1 to `longest` bytes from `bytes`, in turn.
 template <class Check>
@@ -122,7 +124,7 @@ void check_scan(std::string_view data, failures& failed) {
   const line_scan_result plain = scan_lines(line_scan_form::plain, begin, end, false);
   for (const line_scan_form form : every_form) {
     if (!can_run(form)) continue;
-    const char* name = form == line_scan_form::plain ? "plain" : form == line_scan_form::sse2 ? "sse2" : "avx2";
+    const char* name = form_names[static_cast<int>(form)];
     if (by_loop(data, form) != expected) {
       failed.add(std::string(name) + " form: the reading loop differs from the full rules on \"" + shown(data) + "\"");
     }

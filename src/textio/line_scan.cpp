@@ -255,6 +255,140 @@ struct checked_block {
   return {nullptr, rejected + static_cast<std::uint64_t>(std::popcount(rejected_events))};
 }
 
+// The first three bytes of a line whose first byte is not its LF settle most rejected
+// lines by the rules of rejected_with_line: true when the line is rejected whatever
+// follows. Digits are looked at up to two, words up to their third letter; anything
+// else gets the closer look. A byte past the end of the data reads as a comma, which
+// there stands for that end: after digits it ends a number, after anything else it
+// breaks the entry as the end does.
+constexpr bool window_rejects(int b0, int b1, int b2) {
+  const bc::byte_class k0 = bc::of(b0);
+  const bc::byte_class k1 = bc::of(b1);
+  const bc::byte_class k2 = bc::of(b2);
+  if ((k0 & bc::may_begin_entry) == 0 || (k0 & bc::star) != 0) return true;
+  if ((k0 & bc::letter_i) != 0) return !((k1 & bc::letter_n) != 0 && (k2 & bc::letter_f) != 0);
+  if ((k0 & bc::letter_n) != 0) return !((k1 & bc::letter_a) != 0 && (k2 & bc::letter_n) != 0);
+  if ((k0 & bc::sign) != 0) return (k1 & (bc::digit | bc::point | bc::letter_i | bc::letter_n)) == 0;
+  if ((k0 & bc::point) != 0) return (k1 & (bc::digit | bc::star)) == 0;
+  if ((k0 & bc::digit) != 0) {
+    return (k1 & bc::may_follow_digits) == 0 || ((k1 & bc::digit) != 0 && (k2 & bc::may_follow_digits) == 0);
+  }
+  return false;
+}
+
+// The rule as bits, for forms that judge many lines at once: each byte of a window
+// looked up in the table of its place, then per bit  first & ~(second & third)  for the
+// bits 0 to 5 and  first & second & ~third  for bit 6. A line is rejected when one of
+// these bits is set; bit 7 of the first byte marks a line (every byte but LF).
+namespace window_bits {
+constexpr std::uint8_t breaks = 0x01;        // first: begins no entry (and "*")
+constexpr std::uint8_t word_i = 0x02;        // first i, second n, third f
+constexpr std::uint8_t word_n = 0x04;        // first n, second a, third n
+constexpr std::uint8_t sign = 0x08;          // first + -, second a byte that may follow a sign
+constexpr std::uint8_t point = 0x10;         // first ., second a byte that may follow a leading point
+constexpr std::uint8_t one_digit = 0x20;     // first a digit, second a byte that may follow digits
+constexpr std::uint8_t two_digits = 0x40;    // first a digit, second a digit, third one that may follow digits
+constexpr std::uint8_t line = 0x80;
+constexpr std::uint8_t nand_rule = 0x3f;     // the bits judged first & ~(second & third)
+}  // namespace window_bits
+
+constexpr std::uint8_t first_place_bits(int c) {
+  namespace w = window_bits;
+  const bc::byte_class k = bc::of(c);
+  if (c == '\n') return 0;
+  if ((k & bc::may_begin_entry) == 0 || (k & bc::star) != 0) return w::line | w::breaks;
+  std::uint8_t bits = w::line;
+  if ((k & bc::letter_i) != 0) bits |= w::word_i;
+  if ((k & bc::letter_n) != 0) bits |= w::word_n;
+  if ((k & bc::sign) != 0) bits |= w::sign;
+  if ((k & bc::point) != 0) bits |= w::point;
+  if ((k & bc::digit) != 0) bits |= w::one_digit | w::two_digits;
+  return bits;
+}
+
+constexpr std::uint8_t second_place_bits(int c) {
+  namespace w = window_bits;
+  const bc::byte_class k = bc::of(c);
+  std::uint8_t bits = 0;
+  if ((k & bc::letter_n) != 0) bits |= w::word_i;
+  if ((k & bc::letter_a) != 0) bits |= w::word_n;
+  if ((k & (bc::digit | bc::point | bc::letter_i | bc::letter_n)) != 0) bits |= w::sign;
+  if ((k & (bc::digit | bc::star)) != 0) bits |= w::point;
+  if ((k & bc::may_follow_digits) != 0) bits |= w::one_digit;
+  if ((k & bc::digit) != 0) bits |= w::two_digits;
+  return bits;
+}
+
+constexpr std::uint8_t third_place_bits(int c) {
+  namespace w = window_bits;
+  const bc::byte_class k = bc::of(c);
+  std::uint8_t bits = w::sign | w::point | w::one_digit;  // rules that stop at the second byte
+  if ((k & bc::letter_f) != 0) bits |= w::word_i;
+  if ((k & bc::letter_n) != 0) bits |= w::word_n;
+  if ((k & bc::may_follow_digits) != 0) bits |= w::two_digits;
+  return bits;
+}
+
+constexpr bool window_bits_reject(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+  const auto nand = static_cast<std::uint8_t>(a & ~(b & c));
+  const auto and_not = static_cast<std::uint8_t>(a & b & ~c);
+  return (nand & window_bits::nand_rule) != 0 || (and_not & window_bits::two_digits) != 0;
+}
+
+// The bits give exactly the rule, for every window of bytes below 0x80 (a byte of the
+// same class stands for all others; the first byte is not an LF). A line that begins
+// with a byte from 0x80 up begins no entry, which the forms test apart.
+static_assert([] {
+  int representative[64] = {};
+  int count = 0;
+  for (int c = 0; c < 0x80; ++c) {
+    bool seen = false;
+    for (int i = 0; i < count; ++i) seen = seen || (bc::of(representative[i]) == bc::of(c));
+    if (!seen) representative[count++] = c;
+  }
+  for (int i = 0; i < count; ++i) {
+    const int b0 = representative[i];
+    if (b0 == '\n') continue;
+    if ((first_place_bits(b0) & window_bits::line) == 0) return false;
+    for (int j = 0; j < count; ++j) {
+      for (int k = 0; k < count; ++k) {
+        const int b1 = representative[j];
+        const int b2 = representative[k];
+        if (window_bits_reject(first_place_bits(b0), second_place_bits(b1), third_place_bits(b2)) !=
+            window_rejects(b0, b1, b2)) {
+          return false;
+        }
+      }
+    }
+  }
+  return window_rejects(0x80, ',', ',') && window_rejects(0xff, ',', ',');
+}(), "the window bits give the window rule");
+
+// The tables by place, indexed by a byte XOR LF, so that an LF reads as 0: the lanes of a
+// gathered vector past its last line are zeros and so stand for no line.
+constexpr std::array<std::uint8_t, 128> place_table(std::uint8_t (*bits)(int)) {
+  std::array<std::uint8_t, 128> table{};
+  for (int c = 0; c < 128; ++c) table[static_cast<std::size_t>(c ^ '\n')] = bits(c);
+  return table;
+}
+alignas(64) constexpr std::array<std::uint8_t, 128> first_place = place_table(first_place_bits);
+alignas(64) constexpr std::array<std::uint8_t, 128> second_place = place_table(second_place_bits);
+alignas(64) constexpr std::array<std::uint8_t, 128> third_place = place_table(third_place_bits);
+
+// The fate of the line that begins at `*start` (not its LF), by the closer look; on
+// stop, `*start` becomes its first non-blank byte, or `limit` when only blanks are left.
+line_fate fate_from_line_start(const unsigned char*& start, const unsigned char* limit) {
+  const unsigned char* p = start;
+  while (p != limit && is_blank(*p)) ++p;
+  if (p == limit) {
+    start = limit;
+    return line_fate::stop;
+  }
+  if (*p == '\n') return line_fate::blank;
+  start = p;
+  return fate_of_line(p, limit);
+}
+
 line_scan_result finish(const unsigned char* begin, const unsigned char* stop, std::uint64_t rejected,
                         bool after_line_end) {
   return {stop, rejected, follows_blank_line(begin, stop, after_line_end)};
@@ -418,6 +552,122 @@ SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, cons
   return finish(begin, limit, rejected, after_line_end);
 }
 
+#define SCOREDIST_AVX512 \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+#define SCOREDIST_AVX512_INLINE                                                                      \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"), \
+                 always_inline)) inline
+
+struct place_vectors {
+  __m512i first_low, first_high, second_low, second_high, third_low, third_high, line_feed;
+};
+
+SCOREDIST_AVX512_INLINE place_vectors avx512_places() {
+  return {_mm512_load_si512(first_place.data()),  _mm512_load_si512(first_place.data() + 64),
+          _mm512_load_si512(second_place.data()), _mm512_load_si512(second_place.data() + 64),
+          _mm512_load_si512(third_place.data()),  _mm512_load_si512(third_place.data() + 64),
+          _mm512_set1_epi8('\n')};
+}
+
+// What a block says about the lines that begin in it: their starts, and of the lines in
+// order (bit i for the i-th), those rejected and those that need a closer look.
+struct block_lines {
+  std::uint64_t starts;
+  std::uint64_t rejected;
+  std::uint64_t closer;
+};
+
+// The lines that begin in the 64 bytes at `p` (bytes p + 64 and p + 65 must be
+// readable): each line start's byte and the two after it are gathered into three
+// vectors, a lane per line, and judged by the window bits. Empty lines are no starts.
+SCOREDIST_AVX512_INLINE block_lines avx512_lines(const unsigned char* p, std::uint64_t& carry, std::uint64_t valid,
+                                                 const place_vectors& v) {
+  const __m512i x0 = _mm512_xor_si512(_mm512_loadu_si512(p), v.line_feed);
+  const __m512i x1 = _mm512_xor_si512(_mm512_loadu_si512(p + 1), v.line_feed);
+  const __m512i x2 = _mm512_xor_si512(_mm512_loadu_si512(p + 2), v.line_feed);
+  const std::uint64_t line_feed = _cvtmask64_u64(_mm512_testn_epi8_mask(x0, x0));
+  const std::uint64_t starts = ((line_feed << 1) | carry) & ~line_feed & valid;
+  carry = line_feed >> 63;
+  const __mmask64 at = _cvtu64_mask64(starts);
+  const __m512i first = _mm512_maskz_compress_epi8(at, x0);
+  const __m512i second = _mm512_maskz_compress_epi8(at, x1);
+  const __m512i third = _mm512_maskz_compress_epi8(at, x2);
+  const __mmask64 high = _mm512_movepi8_mask(first);  // begins no entry
+  // A byte from 0x80 up in the second or third place reads as the byte 0x80 below it,
+  // which can only make fewer lines rejected here: the closer look then judges them.
+  const __m512i a = _mm512_permutex2var_epi8(v.first_low, first, v.first_high);
+  const __m512i b = _mm512_permutex2var_epi8(v.second_low, second, v.second_high);
+  const __m512i c = _mm512_permutex2var_epi8(v.third_low, third, v.third_high);
+  const __m512i nand = _mm512_ternarylogic_epi32(a, b, c, 0x70);     // a & ~(b & c)
+  const __m512i and_not = _mm512_ternarylogic_epi32(a, b, c, 0x40);  // a & b & ~c
+  const __mmask64 rejected =
+      _kor_mask64(_kor_mask64(_mm512_test_epi8_mask(nand, _mm512_set1_epi8(window_bits::nand_rule)),
+                              _mm512_test_epi8_mask(and_not, _mm512_set1_epi8(window_bits::two_digits))),
+                  high);
+  const __mmask64 line = _mm512_test_epi8_mask(a, _mm512_set1_epi8(static_cast<char>(window_bits::line)));
+  return {starts, _cvtmask64_u64(rejected), _cvtmask64_u64(_kandn_mask64(rejected, line))};
+}
+
+// Settles, in order, the lines of a block that need a closer look. Kept out of line:
+// most blocks have none.
+[[gnu::noinline]] SCOREDIST_AVX512 checked_block avx512_look_closer(const unsigned char* limit,
+                                                                    const unsigned char* origin,
+                                                                    const block_lines& lines) {
+  const std::uint64_t rejected_at = _pdep_u64(lines.rejected, lines.starts);
+  std::uint64_t closer_at = _pdep_u64(lines.closer, lines.starts);
+  std::uint64_t rejected = 0;
+  while (closer_at != 0) {
+    const std::uint64_t bit = closer_at & (0 - closer_at);
+    closer_at ^= bit;
+    const unsigned char* start = origin + std::countr_zero(bit);
+    const line_fate fate = fate_from_line_start(start, limit);
+    if (fate == line_fate::stop) {
+      return {start, rejected + static_cast<std::uint64_t>(std::popcount(rejected_at & (bit - 1)))};
+    }
+    rejected += (fate == line_fate::rejected) ? 1 : 0;
+  }
+  return {nullptr, rejected + static_cast<std::uint64_t>(std::popcount(rejected_at))};
+}
+
+SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, const unsigned char* limit,
+                                                    bool after_line_end) {
+  const place_vectors v = avx512_places();
+  std::uint64_t rejected = 0;
+  std::uint64_t carry = 1;
+  const unsigned char* b = begin;
+  for (; limit - b >= 66; b += 64) {
+    const block_lines lines = avx512_lines(b, carry, ~std::uint64_t{0}, v);
+    if (lines.closer == 0) {
+      rejected += static_cast<std::uint64_t>(std::popcount(lines.rejected));
+      continue;
+    }
+    const checked_block checked = avx512_look_closer(limit, b, lines);
+    rejected += checked.rejected;
+    if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
+  }
+  // The last bytes, fewer than 66, from a copy with commas after them.
+  if (b != limit) {
+    alignas(64) unsigned char tail[128 + 2];
+    const auto count = static_cast<std::size_t>(limit - b);
+    std::memcpy(tail, b, count);
+    std::memset(tail + count, ',', sizeof tail - count);
+    for (std::size_t offset = 0; offset < count; offset += 64) {
+      const std::size_t left = count - offset;
+      const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+      const block_lines lines = avx512_lines(tail + offset, carry, valid, v);
+      const checked_block checked = avx512_look_closer(limit, b + offset, lines);
+      rejected += checked.rejected;
+      if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
+    }
+  }
+  return finish(begin, limit, rejected, after_line_end);
+}
+
+bool processor_has_avx512() {
+  static const bool has = platform::processor_has_avx512_bytes();
+  return has;
+}
+
 bool processor_has_avx2() {
   static const bool has = platform::processor_has_avx2();
   return has;
@@ -437,11 +687,13 @@ bool can_run(line_scan_form form) {
 #if SCOREDIST_X86_64
   if (form == line_scan_form::sse2) return true;
   if (form == line_scan_form::avx2) return processor_has_avx2();
+  if (form == line_scan_form::avx512) return processor_has_avx512();
 #endif
   return false;
 }
 
 line_scan_form best_line_scan_form() {
+  if (can_run(line_scan_form::avx512)) return line_scan_form::avx512;
   if (can_run(line_scan_form::avx2)) return line_scan_form::avx2;
   if (can_run(line_scan_form::sse2)) return line_scan_form::sse2;
   return line_scan_form::plain;
@@ -456,6 +708,7 @@ void choose_line_scan_form(line_scan_form form) {
 line_scan_result scan_lines(line_scan_form form, const unsigned char* begin, const unsigned char* limit,
                             bool after_line_end) {
 #if SCOREDIST_X86_64
+  if (form == line_scan_form::avx512 && processor_has_avx512()) return scan_lines_avx512(begin, limit, after_line_end);
   if (form == line_scan_form::avx2 && processor_has_avx2()) return scan_lines_avx2(begin, limit, after_line_end);
   if (form == line_scan_form::sse2) return scan_lines_sse2(begin, limit, after_line_end);
 #else
