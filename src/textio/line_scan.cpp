@@ -559,62 +559,65 @@ SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, cons
                  always_inline)) inline
 
 struct place_vectors {
-  __m512i first_low, first_high, second_low, second_high, third_low, third_high, line_feed;
+  __m512i first_low, first_high, second_low, second_high, third_low, third_high, line_feed, top;
 };
 
 SCOREDIST_AVX512_INLINE place_vectors avx512_places() {
   return {_mm512_load_si512(first_place.data()),  _mm512_load_si512(first_place.data() + 64),
           _mm512_load_si512(second_place.data()), _mm512_load_si512(second_place.data() + 64),
           _mm512_load_si512(third_place.data()),  _mm512_load_si512(third_place.data() + 64),
-          _mm512_set1_epi8('\n')};
+          _mm512_set1_epi8('\n'), _mm512_set1_epi8(0x7f)};
 }
 
 // What a block says about the lines that begin in it: their starts, and of the lines in
 // order (bit i for the i-th), those rejected and those that need a closer look.
 struct block_lines {
   std::uint64_t starts;
-  std::uint64_t rejected;
-  std::uint64_t closer;
+  __mmask64 rejected;
+  __mmask64 closer;
 };
 
 // The lines that begin in the 64 bytes at `p` (bytes p + 64 and p + 65 must be
 // readable): each line start's byte and the two after it are gathered into three
-// vectors, a lane per line, and judged by the window bits. Empty lines are no starts.
-SCOREDIST_AVX512_INLINE block_lines avx512_lines(const unsigned char* p, std::uint64_t& carry, std::uint64_t valid,
+// vectors, a lane per line, and judged by the window bits. Empty lines are no starts;
+// unless the block is `whole`, only the starts in `valid` count.
+template <bool whole>
+SCOREDIST_AVX512_INLINE block_lines avx512_lines(const unsigned char* p, __mmask64& carry, std::uint64_t valid,
                                                  const place_vectors& v) {
-  const __m512i x0 = _mm512_xor_si512(_mm512_loadu_si512(p), v.line_feed);
+  // Bytes from 0x80 up read as 0x7f there, which is another byte that begins no entry.
+  const __m512i x0 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p), v.line_feed), v.top);
   const __m512i x1 = _mm512_xor_si512(_mm512_loadu_si512(p + 1), v.line_feed);
   const __m512i x2 = _mm512_xor_si512(_mm512_loadu_si512(p + 2), v.line_feed);
-  const std::uint64_t line_feed = _cvtmask64_u64(_mm512_testn_epi8_mask(x0, x0));
-  const std::uint64_t starts = ((line_feed << 1) | carry) & ~line_feed & valid;
-  carry = line_feed >> 63;
-  const __mmask64 at = _cvtu64_mask64(starts);
+  const __mmask64 line_feed = _mm512_testn_epi8_mask(x0, x0);
+  __mmask64 at = _kandn_mask64(line_feed, _kor_mask64(_kshiftli_mask64(line_feed, 1), carry));
+  if (!whole) at = _kand_mask64(at, _cvtu64_mask64(valid));
+  carry = _kshiftri_mask64(line_feed, 63);
+  const std::uint64_t starts = _cvtmask64_u64(at);
   const __m512i first = _mm512_maskz_compress_epi8(at, x0);
   const __m512i second = _mm512_maskz_compress_epi8(at, x1);
   const __m512i third = _mm512_maskz_compress_epi8(at, x2);
-  const __mmask64 high = _mm512_movepi8_mask(first);  // begins no entry
   // A byte from 0x80 up in the second or third place reads as the byte 0x80 below it,
   // which can only make fewer lines rejected here: the closer look then judges them.
   const __m512i a = _mm512_permutex2var_epi8(v.first_low, first, v.first_high);
   const __m512i b = _mm512_permutex2var_epi8(v.second_low, second, v.second_high);
   const __m512i c = _mm512_permutex2var_epi8(v.third_low, third, v.third_high);
-  const __m512i nand = _mm512_ternarylogic_epi32(a, b, c, 0x70);     // a & ~(b & c)
-  const __m512i and_not = _mm512_ternarylogic_epi32(a, b, c, 0x40);  // a & b & ~c
-  const __mmask64 rejected =
-      _kor_mask64(_kor_mask64(_mm512_test_epi8_mask(nand, _mm512_set1_epi8(window_bits::nand_rule)),
-                              _mm512_test_epi8_mask(and_not, _mm512_set1_epi8(window_bits::two_digits))),
-                  high);
   const __mmask64 line = _mm512_test_epi8_mask(a, _mm512_set1_epi8(static_cast<char>(window_bits::line)));
-  return {starts, _cvtmask64_u64(rejected), _cvtmask64_u64(_kandn_mask64(rejected, line))};
+  const __m512i and_not = _mm512_ternarylogic_epi32(a, b, c, 0x40);  // a & b & ~c
+  const __m512i nand = _mm512_ternarylogic_epi32(a, b, c, 0x70);     // a & ~(b & c)
+  const __mmask64 rejected =
+      _kor_mask64(_mm512_test_epi8_mask(nand, _mm512_set1_epi8(window_bits::nand_rule)),
+                  _mm512_test_epi8_mask(and_not, _mm512_set1_epi8(window_bits::two_digits)));
+  return {starts, rejected, _kandn_mask64(rejected, line)};
 }
 
 // Settles, in order, the lines of a block that need a closer look. Kept out of line:
 // most blocks have none.
 [[gnu::noinline]] SCOREDIST_AVX512 checked_block avx512_look_closer(const unsigned char* limit,
                                                                     const unsigned char* origin,
-                                                                    const block_lines& lines) {
-  const std::uint64_t rejected_at = _pdep_u64(lines.rejected, lines.starts);
-  std::uint64_t closer_at = _pdep_u64(lines.closer, lines.starts);
+                                                                    std::uint64_t starts, std::uint64_t rejected_lines,
+                                                                    std::uint64_t closer_lines) {
+  const std::uint64_t rejected_at = _pdep_u64(rejected_lines, starts);
+  std::uint64_t closer_at = _pdep_u64(closer_lines, starts);
   std::uint64_t rejected = 0;
   while (closer_at != 0) {
     const std::uint64_t bit = closer_at & (0 - closer_at);
@@ -633,15 +636,17 @@ SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, 
                                                     bool after_line_end) {
   const place_vectors v = avx512_places();
   std::uint64_t rejected = 0;
-  std::uint64_t carry = 1;
+  __mmask64 carry = _cvtu64_mask64(1);
   const unsigned char* b = begin;
-  for (; limit - b >= 66; b += 64) {
-    const block_lines lines = avx512_lines(b, carry, ~std::uint64_t{0}, v);
-    if (lines.closer == 0) {
-      rejected += static_cast<std::uint64_t>(std::popcount(lines.rejected));
+  // The blocks whose bytes and the two after them lie before the limit.
+  for (std::ptrdiff_t blocks = limit - begin >= 66 ? (limit - begin - 66) / 64 + 1 : 0; blocks != 0; --blocks, b += 64) {
+    const block_lines lines = avx512_lines<true>(b, carry, ~std::uint64_t{0}, v);
+    if (_kortestz_mask64_u8(lines.closer, lines.closer) != 0) {
+      rejected += static_cast<std::uint64_t>(std::popcount(_cvtmask64_u64(lines.rejected)));
       continue;
     }
-    const checked_block checked = avx512_look_closer(limit, b, lines);
+    const checked_block checked = avx512_look_closer(limit, b, lines.starts, _cvtmask64_u64(lines.rejected),
+                                                     _cvtmask64_u64(lines.closer));
     rejected += checked.rejected;
     if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
   }
@@ -654,8 +659,9 @@ SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, 
     for (std::size_t offset = 0; offset < count; offset += 64) {
       const std::size_t left = count - offset;
       const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-      const block_lines lines = avx512_lines(tail + offset, carry, valid, v);
-      const checked_block checked = avx512_look_closer(limit, b + offset, lines);
+      const block_lines lines = avx512_lines<false>(tail + offset, carry, valid, v);
+      const checked_block checked = avx512_look_closer(limit, b + offset, lines.starts, _cvtmask64_u64(lines.rejected),
+                                                       _cvtmask64_u64(lines.closer));
       rejected += checked.rejected;
       if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
     }
