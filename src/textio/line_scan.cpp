@@ -563,9 +563,9 @@ struct place_vectors {
 };
 
 SCOREDIST_AVX512_INLINE place_vectors avx512_places() {
-  return {_mm512_load_si512(first_place.data()),  _mm512_load_si512(first_place.data() + 64),
-          _mm512_load_si512(second_place.data()), _mm512_load_si512(second_place.data() + 64),
-          _mm512_load_si512(third_place.data()),  _mm512_load_si512(third_place.data() + 64),
+  return {_mm512_loadu_si512(first_place.data()),  _mm512_loadu_si512(first_place.data() + 64),
+          _mm512_loadu_si512(second_place.data()), _mm512_loadu_si512(second_place.data() + 64),
+          _mm512_loadu_si512(third_place.data()),  _mm512_loadu_si512(third_place.data() + 64),
           _mm512_set1_epi8('\n'), _mm512_set1_epi8(0x7f)};
 }
 
@@ -650,9 +650,10 @@ SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, 
     rejected += checked.rejected;
     if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
   }
-  // The last bytes, fewer than 66, from a copy with commas after them.
+  // The last bytes, fewer than 66, from a copy with commas after them. The copy is not
+  // aligned: GCC for Windows keeps the stack aligned to 16 bytes only.
   if (b != limit) {
-    alignas(64) unsigned char tail[128 + 2];
+    unsigned char tail[128 + 2];
     const auto count = static_cast<std::size_t>(limit - b);
     std::memcpy(tail, b, count);
     std::memset(tail + count, ',', sizeof tail - count);
