@@ -181,6 +181,34 @@ TEST(EntryGrammarSweep, EveryByteInEveryPlaceThatDecidesALine) {
   EXPECT_EQ(failed.count, 0);
 }
 
+TEST(EntryGrammarSweep, CommonJunkIsPassedOverToTheEndInEveryForm) {
+  // What teachers' files hold instead of scores: no line of it may stop the scan, in
+  // blocks of every alignment, with LF and with CR LF line ends.
+  const std::string_view junk[] = {"NA", "na", "no", "absent", "欠席", "85点", "8点", "12月", "-", "+", ".",
+                                   "- ", "-x", "+-", "-no", "-欠席", "８５", "(see note)", "Tanaka 85", "x"};
+  for (const std::string_view line_end : {std::string_view("\n"), std::string_view("\r\n")}) {
+    for (std::size_t shift = 0; shift < 64; shift += 7) {
+      std::string data(shift, 'x');
+      data += line_end;
+      std::uint64_t lines = shift > 0 ? 1 : 0;  // no bytes before the line end: a blank line
+      for (int round = 0; round < 8; ++round) {
+        for (const std::string_view line : junk) {
+          data += line;
+          data += line_end;
+          ++lines;
+        }
+      }
+      const unsigned char* begin = bytes_of(data);
+      for (const line_scan_form form : every_form) {
+        if (!can_run(form)) continue;
+        const line_scan_result got = scan_lines(form, begin, begin + data.size(), false);
+        EXPECT_EQ(got.stop - begin, static_cast<std::ptrdiff_t>(data.size())) << form_names[static_cast<int>(form)] << " form, shift " << shift;
+        EXPECT_EQ(got.rejected, lines) << form_names[static_cast<int>(form)] << " form, shift " << shift;
+      }
+    }
+  }
+}
+
 // The quick path for plain numbers takes nothing, or exactly what the full rules take
 // with the same value.
 void check_plain_entry(std::string_view text, failures& failed) {

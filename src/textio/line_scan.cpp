@@ -88,12 +88,41 @@ bool has_class(int c, std::uint8_t classes) {
   return c != end_of_data && (scan_classes[static_cast<std::size_t>(c)] & classes) != 0;
 }
 
+// The first three bytes of a line whose first byte is not its LF settle most rejected
+// lines by the rules of rejected_with_line: true when the line is rejected whatever
+// follows. Digits are looked at up to two, words up to their third letter; anything
+// else gets the closer look. A byte past the end of the data reads as a comma, which
+// there stands for that end: after digits it ends a number, after anything else it
+// breaks the entry as the end does.
+constexpr bool window_rejects(int b0, int b1, int b2) {
+  const bc::byte_class k0 = bc::of(b0);
+  const bc::byte_class k1 = bc::of(b1);
+  const bc::byte_class k2 = bc::of(b2);
+  if ((k0 & bc::may_begin_entry) == 0 || (k0 & bc::star) != 0) return true;
+  if ((k0 & bc::letter_i) != 0) return !((k1 & bc::letter_n) != 0 && (k2 & bc::letter_f) != 0);
+  if ((k0 & bc::letter_n) != 0) return !((k1 & bc::letter_a) != 0 && (k2 & bc::letter_n) != 0);
+  if ((k0 & bc::sign) != 0) {
+    // After the sign a digit, a point or the first letter of a word, and then a byte
+    // that may go on with a number or is the second letter of "inf" or "nan".
+    return (k1 & (bc::digit | bc::point | bc::letter_i | bc::letter_n)) == 0 ||
+           (k2 & (bc::may_follow_digits | bc::letter_n | bc::letter_a)) == 0;
+  }
+  if ((k0 & bc::point) != 0) return (k1 & (bc::digit | bc::star)) == 0;
+  if ((k0 & bc::digit) != 0) {
+    return (k1 & bc::may_follow_digits) == 0 || ((k1 & bc::digit) != 0 && (k2 & bc::may_follow_digits) == 0);
+  }
+  return false;
+}
+
 // Whether the entry that begins at `first`, the first non-blank byte of a line and not
 // its LF, is rejected whatever the rest of the line holds, which it then takes with it.
 // Bytes from `limit` on count as the end of the data.
 bool rejected_with_line(const unsigned char* first, const unsigned char* limit) {
   const auto at = [limit](const unsigned char* p) { return p < limit ? int{*p} : end_of_data; };
   const int c = *first;
+  // What the first three bytes settle, as the forms that judge many lines at once see it.
+  const auto window_byte = [limit](const unsigned char* p) { return p < limit ? int{*p} : int{','}; };
+  if (window_rejects(c, window_byte(first + 1), window_byte(first + 2))) return true;
   if (!has_class(c, may_begin_entry)) return true;
   if (is_digit(c)) {
     const unsigned char* p = first + 1;
@@ -255,27 +284,6 @@ struct checked_block {
   return {nullptr, rejected + static_cast<std::uint64_t>(std::popcount(rejected_events))};
 }
 
-// The first three bytes of a line whose first byte is not its LF settle most rejected
-// lines by the rules of rejected_with_line: true when the line is rejected whatever
-// follows. Digits are looked at up to two, words up to their third letter; anything
-// else gets the closer look. A byte past the end of the data reads as a comma, which
-// there stands for that end: after digits it ends a number, after anything else it
-// breaks the entry as the end does.
-constexpr bool window_rejects(int b0, int b1, int b2) {
-  const bc::byte_class k0 = bc::of(b0);
-  const bc::byte_class k1 = bc::of(b1);
-  const bc::byte_class k2 = bc::of(b2);
-  if ((k0 & bc::may_begin_entry) == 0 || (k0 & bc::star) != 0) return true;
-  if ((k0 & bc::letter_i) != 0) return !((k1 & bc::letter_n) != 0 && (k2 & bc::letter_f) != 0);
-  if ((k0 & bc::letter_n) != 0) return !((k1 & bc::letter_a) != 0 && (k2 & bc::letter_n) != 0);
-  if ((k0 & bc::sign) != 0) return (k1 & (bc::digit | bc::point | bc::letter_i | bc::letter_n)) == 0;
-  if ((k0 & bc::point) != 0) return (k1 & (bc::digit | bc::star)) == 0;
-  if ((k0 & bc::digit) != 0) {
-    return (k1 & bc::may_follow_digits) == 0 || ((k1 & bc::digit) != 0 && (k2 & bc::may_follow_digits) == 0);
-  }
-  return false;
-}
-
 // The rule as bits, for forms that judge many lines at once: each byte of a window
 // looked up in the table of its place, then per bit  first & ~(second & third)  for the
 // bits 0 to 5 and  first & second & ~third  for bit 6. A line is rejected when one of
@@ -284,7 +292,7 @@ namespace window_bits {
 constexpr std::uint8_t breaks = 0x01;        // first: begins no entry (and "*")
 constexpr std::uint8_t word_i = 0x02;        // first i, second n, third f
 constexpr std::uint8_t word_n = 0x04;        // first n, second a, third n
-constexpr std::uint8_t sign = 0x08;          // first + -, second a byte that may follow a sign
+constexpr std::uint8_t sign = 0x08;          // first + -, second and third bytes that may follow a sign
 constexpr std::uint8_t point = 0x10;         // first ., second a byte that may follow a leading point
 constexpr std::uint8_t one_digit = 0x20;     // first a digit, second a byte that may follow digits
 constexpr std::uint8_t two_digits = 0x40;    // first a digit, second a digit, third one that may follow digits
@@ -322,7 +330,8 @@ constexpr std::uint8_t second_place_bits(int c) {
 constexpr std::uint8_t third_place_bits(int c) {
   namespace w = window_bits;
   const bc::byte_class k = bc::of(c);
-  std::uint8_t bits = w::sign | w::point | w::one_digit;  // rules that stop at the second byte
+  std::uint8_t bits = w::point | w::one_digit;  // rules that stop at the second byte
+  if ((k & (bc::may_follow_digits | bc::letter_n | bc::letter_a)) != 0) bits |= w::sign;
   if ((k & bc::letter_f) != 0) bits |= w::word_i;
   if ((k & bc::letter_n) != 0) bits |= w::word_n;
   if ((k & bc::may_follow_digits) != 0) bits |= w::two_digits;
