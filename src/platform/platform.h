@@ -84,8 +84,8 @@ std::string error_text(os_error error);
 bool processor_has_avx2();
 
 // Whether the processor and the system let the program use AVX-512 with the byte and
-// word instructions (BW), the narrower vectors (VL), the byte permutes (VBMI, VBMI2) and
-// BMI1, BMI2 and POPCNT, as the system's start-up already found out; false off x86-64.
+// word instructions (BW), the narrower vectors (VL), the byte permutes (VBMI), BMI1 and
+// POPCNT, as the system's start-up already found out; false off x86-64.
 bool processor_has_avx512_bytes();
 
 }  // namespace scoredist::platform

@@ -287,7 +287,7 @@ struct checked_block {
 // The rule as bits, for forms that judge many lines at once: each byte of a window
 // looked up in the table of its place, then per bit  first & ~(second & third)  for the
 // bits 0 to 5 and  first & second & ~third  for bit 6. A line is rejected when one of
-// these bits is set; bit 7 of the first byte marks a line (every byte but LF).
+// these bits is set.
 namespace window_bits {
 constexpr std::uint8_t breaks = 0x01;        // first: begins no entry (and "*")
 constexpr std::uint8_t word_i = 0x02;        // first i, second n, third f
@@ -296,16 +296,14 @@ constexpr std::uint8_t sign = 0x08;          // first + -, second and third byte
 constexpr std::uint8_t point = 0x10;         // first ., second a byte that may follow a leading point
 constexpr std::uint8_t one_digit = 0x20;     // first a digit, second a byte that may follow digits
 constexpr std::uint8_t two_digits = 0x40;    // first a digit, second a digit, third one that may follow digits
-constexpr std::uint8_t line = 0x80;
 constexpr std::uint8_t nand_rule = 0x3f;     // the bits judged first & ~(second & third)
 }  // namespace window_bits
 
 constexpr std::uint8_t first_place_bits(int c) {
   namespace w = window_bits;
   const bc::byte_class k = bc::of(c);
-  if (c == '\n') return 0;
-  if ((k & bc::may_begin_entry) == 0 || (k & bc::star) != 0) return w::line | w::breaks;
-  std::uint8_t bits = w::line;
+  if ((k & bc::may_begin_entry) == 0 || (k & bc::star) != 0) return w::breaks;
+  std::uint8_t bits = 0;
   if ((k & bc::letter_i) != 0) bits |= w::word_i;
   if ((k & bc::letter_n) != 0) bits |= w::word_n;
   if ((k & bc::sign) != 0) bits |= w::sign;
@@ -358,7 +356,6 @@ static_assert([] {
   for (int i = 0; i < count; ++i) {
     const int b0 = representative[i];
     if (b0 == '\n') continue;
-    if ((first_place_bits(b0) & window_bits::line) == 0) return false;
     for (int j = 0; j < count; ++j) {
       for (int k = 0; k < count; ++k) {
         const int b1 = representative[j];
@@ -373,8 +370,8 @@ static_assert([] {
   return window_rejects(0x80, ',', ',') && window_rejects(0xff, ',', ',');
 }(), "the window bits give the window rule");
 
-// The tables by place, indexed by a byte XOR LF, so that an LF reads as 0: the lanes of a
-// gathered vector past its last line are zeros and so stand for no line.
+// The tables by place, indexed by a byte XOR LF, so that an LF reads as 0 and the test
+// for line feeds is a test for zeros.
 constexpr std::array<std::uint8_t, 128> place_table(std::uint8_t (*bits)(int)) {
   std::array<std::uint8_t, 128> table{};
   for (int c = 0; c < 128; ++c) table[static_cast<std::size_t>(c ^ '\n')] = bits(c);
@@ -561,11 +558,9 @@ SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, cons
   return finish(begin, limit, rejected, after_line_end);
 }
 
-#define SCOREDIST_AVX512 \
-  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
-#define SCOREDIST_AVX512_INLINE                                                                      \
-  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"), \
-                 always_inline)) inline
+#define SCOREDIST_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi,popcnt")))
+#define SCOREDIST_AVX512_INLINE \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi,popcnt"), always_inline)) inline
 
 struct place_vectors {
   __m512i first_low, first_high, second_low, second_high, third_low, third_high, line_feed, top;
@@ -578,55 +573,49 @@ SCOREDIST_AVX512_INLINE place_vectors avx512_places() {
           _mm512_set1_epi8('\n'), _mm512_set1_epi8(0x7f)};
 }
 
-// What a block says about the lines that begin in it: their starts, and of the lines in
-// order (bit i for the i-th), those rejected and those that need a closer look.
+// What a block says about the lines that begin in it, a bit per byte: where they begin,
+// which are rejected and which need a closer look.
 struct block_lines {
-  std::uint64_t starts;
+  __mmask64 starts;
   __mmask64 rejected;
   __mmask64 closer;
 };
 
 // The lines that begin in the 64 bytes at `p` (bytes p + 64 and p + 65 must be
-// readable): each line start's byte and the two after it are gathered into three
-// vectors, a lane per line, and judged by the window bits. Empty lines are no starts;
-// unless the block is `whole`, only the starts in `valid` count.
+// readable): the window rule is judged at every byte, from the byte and the two after
+// it, each looked up in the table of its place, and kept where a line begins. Empty
+// lines begin nothing here; unless the block is `whole`, only the starts in `valid`
+// count.
 template <bool whole>
 SCOREDIST_AVX512_INLINE block_lines avx512_lines(const unsigned char* p, __mmask64& carry, std::uint64_t valid,
                                                  const place_vectors& v) {
-  // Bytes from 0x80 up read as 0x7f there, which is another byte that begins no entry.
+  // Bytes from 0x80 up read as 0x7f in the first place, which is another byte that
+  // begins no entry; in the second and third places as the byte 0x80 below them, which
+  // can only make fewer lines rejected here: the closer look then judges them.
   const __m512i x0 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p), v.line_feed), v.top);
   const __m512i x1 = _mm512_xor_si512(_mm512_loadu_si512(p + 1), v.line_feed);
   const __m512i x2 = _mm512_xor_si512(_mm512_loadu_si512(p + 2), v.line_feed);
   const __mmask64 line_feed = _mm512_testn_epi8_mask(x0, x0);
-  __mmask64 at = _kandn_mask64(line_feed, _kor_mask64(_kshiftli_mask64(line_feed, 1), carry));
-  if (!whole) at = _kand_mask64(at, _cvtu64_mask64(valid));
+  __mmask64 starts = _kandn_mask64(line_feed, _kor_mask64(_kshiftli_mask64(line_feed, 1), carry));
+  if (!whole) starts = _kand_mask64(starts, _cvtu64_mask64(valid));
   carry = _kshiftri_mask64(line_feed, 63);
-  const std::uint64_t starts = _cvtmask64_u64(at);
-  const __m512i first = _mm512_maskz_compress_epi8(at, x0);
-  const __m512i second = _mm512_maskz_compress_epi8(at, x1);
-  const __m512i third = _mm512_maskz_compress_epi8(at, x2);
-  // A byte from 0x80 up in the second or third place reads as the byte 0x80 below it,
-  // which can only make fewer lines rejected here: the closer look then judges them.
-  const __m512i a = _mm512_permutex2var_epi8(v.first_low, first, v.first_high);
-  const __m512i b = _mm512_permutex2var_epi8(v.second_low, second, v.second_high);
-  const __m512i c = _mm512_permutex2var_epi8(v.third_low, third, v.third_high);
-  const __mmask64 line = _mm512_test_epi8_mask(a, _mm512_set1_epi8(static_cast<char>(window_bits::line)));
+  const __m512i a = _mm512_permutex2var_epi8(v.first_low, x0, v.first_high);
+  const __m512i b = _mm512_permutex2var_epi8(v.second_low, x1, v.second_high);
+  const __m512i c = _mm512_permutex2var_epi8(v.third_low, x2, v.third_high);
   const __m512i and_not = _mm512_ternarylogic_epi32(a, b, c, 0x40);  // a & b & ~c
   const __m512i nand = _mm512_ternarylogic_epi32(a, b, c, 0x70);     // a & ~(b & c)
   const __mmask64 rejected =
-      _kor_mask64(_mm512_test_epi8_mask(nand, _mm512_set1_epi8(window_bits::nand_rule)),
-                  _mm512_test_epi8_mask(and_not, _mm512_set1_epi8(window_bits::two_digits)));
-  return {starts, rejected, _kandn_mask64(rejected, line)};
+      _kand_mask64(_kor_mask64(_mm512_test_epi8_mask(nand, _mm512_set1_epi8(window_bits::nand_rule)),
+                               _mm512_test_epi8_mask(and_not, _mm512_set1_epi8(window_bits::two_digits))),
+                   starts);
+  return {starts, rejected, _kandn_mask64(rejected, starts)};
 }
 
 // Settles, in order, the lines of a block that need a closer look. Kept out of line:
 // most blocks have none.
 [[gnu::noinline]] SCOREDIST_AVX512 checked_block avx512_look_closer(const unsigned char* limit,
                                                                     const unsigned char* origin,
-                                                                    std::uint64_t starts, std::uint64_t rejected_lines,
-                                                                    std::uint64_t closer_lines) {
-  const std::uint64_t rejected_at = _pdep_u64(rejected_lines, starts);
-  std::uint64_t closer_at = _pdep_u64(closer_lines, starts);
+                                                                    std::uint64_t rejected_at, std::uint64_t closer_at) {
   std::uint64_t rejected = 0;
   while (closer_at != 0) {
     const std::uint64_t bit = closer_at & (0 - closer_at);
@@ -654,8 +643,8 @@ SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, 
       rejected += static_cast<std::uint64_t>(std::popcount(_cvtmask64_u64(lines.rejected)));
       continue;
     }
-    const checked_block checked = avx512_look_closer(limit, b, lines.starts, _cvtmask64_u64(lines.rejected),
-                                                     _cvtmask64_u64(lines.closer));
+    const checked_block checked =
+        avx512_look_closer(limit, b, _cvtmask64_u64(lines.rejected), _cvtmask64_u64(lines.closer));
     rejected += checked.rejected;
     if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
   }
@@ -670,8 +659,8 @@ SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, 
       const std::size_t left = count - offset;
       const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
       const block_lines lines = avx512_lines<false>(tail + offset, carry, valid, v);
-      const checked_block checked = avx512_look_closer(limit, b + offset, lines.starts, _cvtmask64_u64(lines.rejected),
-                                                       _cvtmask64_u64(lines.closer));
+      const checked_block checked =
+          avx512_look_closer(limit, b + offset, _cvtmask64_u64(lines.rejected), _cvtmask64_u64(lines.closer));
       rejected += checked.rejected;
       if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
     }
