@@ -66,13 +66,20 @@ inline constexpr std::array<byte_class, 256> table = [] {
 }();
 
 // The class of `c`, a byte or -1 (the end of the data, which has no class).
-constexpr byte_class of(int c) { return c < 0 ? byte_class{0} : table[static_cast<std::size_t>(c & 0xff)]; }
+constexpr byte_class of(int c) { return c < 0 ? byte_class{0} : table[static_cast<std::size_t>(c)]; }
 constexpr bool is(int c, byte_class classes) { return (of(c) & classes) != 0; }
 
 constexpr bool is_blank(int c) { return is(c, blank); }
 constexpr bool is_line_end(int c) { return is(c, line_end); }
 constexpr bool is_separator(int c) { return is(c, separator); }
-constexpr bool is_digit(int c) { return is(c, digit); }
+// By one comparison, since every digit of every score is tested; the same as the table.
+constexpr bool is_digit(int c) { return static_cast<unsigned>(c - '0') < 10; }
+static_assert([] {
+  for (int c = -1; c < 256; ++c) {
+    if (is_digit(c) != is(c, digit)) return false;
+  }
+  return true;
+}(), "the comparison gives the digits of the table");
 // ASCII letters to lower case; every other byte as it is.
 constexpr int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 

@@ -120,10 +120,10 @@ constexpr bool window_rejects(int b0, int b1, int b2) {
 bool rejected_with_line(const unsigned char* first, const unsigned char* limit) {
   const auto at = [limit](const unsigned char* p) { return p < limit ? int{*p} : end_of_data; };
   const int c = *first;
+  if (!has_class(c, may_begin_entry)) return true;
   // What the first three bytes settle, as the forms that judge many lines at once see it.
   const auto window_byte = [limit](const unsigned char* p) { return p < limit ? int{*p} : int{','}; };
   if (window_rejects(c, window_byte(first + 1), window_byte(first + 2))) return true;
-  if (!has_class(c, may_begin_entry)) return true;
   if (is_digit(c)) {
     const unsigned char* p = first + 1;
     while (p < limit && is_digit(*p)) ++p;
