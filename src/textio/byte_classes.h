@@ -71,7 +71,13 @@ constexpr bool is(int c, byte_class classes) { return (of(c) & classes) != 0; }
 
 constexpr bool is_blank(int c) { return is(c, blank); }
 constexpr bool is_line_end(int c) { return is(c, line_end); }
-constexpr bool is_separator(int c) { return is(c, separator); }
+// Looked up as one byte, since every score ends at a separator.
+inline constexpr std::array<bool, 256> separator_table = [] {
+  std::array<bool, 256> t{};
+  for (std::size_t c = 0; c < 256; ++c) t[c] = (table[c] & separator) != 0;
+  return t;
+}();
+constexpr bool is_separator(int c) { return c >= 0 && separator_table[static_cast<std::size_t>(c)]; }
 // By one comparison, since every digit of every score is tested; the same as the table.
 constexpr bool is_digit(int c) { return static_cast<unsigned>(c - '0') < 10; }
 static_assert([] {
