@@ -369,6 +369,8 @@ static_assert([] {
   }
   return window_rejects(0x80, ',', ',') && window_rejects(0xff, ',', ',');
 }(), "the window bits give the window rule");
+static_assert(bc::of(0x7f ^ '\n') == bc::of(0x80) && bc::of(0x80) == 0,
+              "bytes from 0x80 up read as the byte at index 0x7f, which has their (lack of) class");
 
 // The tables by place, indexed by a byte XOR LF, so that an LF reads as 0 and the test
 // for line feeds is a test for zeros.
@@ -589,12 +591,11 @@ struct block_lines {
 template <bool whole>
 SCOREDIST_AVX512_INLINE block_lines avx512_lines(const unsigned char* p, __mmask64& carry, std::uint64_t valid,
                                                  const place_vectors& v) {
-  // Bytes from 0x80 up read as 0x7f in the first place, which is another byte that
-  // begins no entry; in the second and third places as the byte 0x80 below them, which
-  // can only make fewer lines rejected here: the closer look then judges them.
+  // Bytes from 0x80 up read as 0x7f, the index of a letter that has no class, as they
+  // have none: a table lookup takes seven bits only.
   const __m512i x0 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p), v.line_feed), v.top);
-  const __m512i x1 = _mm512_xor_si512(_mm512_loadu_si512(p + 1), v.line_feed);
-  const __m512i x2 = _mm512_xor_si512(_mm512_loadu_si512(p + 2), v.line_feed);
+  const __m512i x1 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p + 1), v.line_feed), v.top);
+  const __m512i x2 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p + 2), v.line_feed), v.top);
   const __mmask64 line_feed = _mm512_testn_epi8_mask(x0, x0);
   __mmask64 starts = _kandn_mask64(line_feed, _kor_mask64(_kshiftli_mask64(line_feed, 1), carry));
   if (!whole) starts = _kand_mask64(starts, _cvtu64_mask64(valid));
