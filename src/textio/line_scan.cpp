@@ -213,7 +213,7 @@ struct block_carry {
 
 // The events of the 64 bytes described by `m`; `valid` has the bits of the bytes
 // before the limit.
-[[gnu::always_inline]] inline block_events find_events(const block_masks& m, block_carry& carry,
+[[maybe_unused, gnu::always_inline]] inline block_events find_events(const block_masks& m, block_carry& carry,
                                                        std::uint64_t valid) {
   // Each line start, carried through the blanks after it by an addition, lands on the
   // line's first non-blank byte; a carry out of the top goes on into the next block.
@@ -257,9 +257,10 @@ struct checked_block {
 
 // Settles, in order, the events of the block at `origin` that the masks left open.
 // Kept out of line: most blocks have none.
-[[gnu::noinline]] checked_block check_events(const unsigned char* begin, const unsigned char* limit,
-                                             const unsigned char* origin, std::uint64_t rejected_events,
-                                             std::uint64_t to_check, std::uint64_t after_digits) {
+[[maybe_unused, gnu::noinline]] checked_block check_events(const unsigned char* begin, const unsigned char* limit,
+                                                           const unsigned char* origin,
+                                                           std::uint64_t rejected_events, std::uint64_t to_check,
+                                                           std::uint64_t after_digits) {
   std::uint64_t rejected = 0;
   while (to_check != 0) {
     const std::uint64_t bit = to_check & (0 - to_check);
@@ -379,13 +380,13 @@ constexpr std::array<std::uint8_t, 128> place_table(std::uint8_t (*bits)(int)) {
   for (int c = 0; c < 128; ++c) table[static_cast<std::size_t>(c ^ '\n')] = bits(c);
   return table;
 }
-alignas(64) constexpr std::array<std::uint8_t, 128> first_place = place_table(first_place_bits);
-alignas(64) constexpr std::array<std::uint8_t, 128> second_place = place_table(second_place_bits);
-alignas(64) constexpr std::array<std::uint8_t, 128> third_place = place_table(third_place_bits);
+[[maybe_unused]] alignas(64) constexpr std::array<std::uint8_t, 128> first_place = place_table(first_place_bits);
+[[maybe_unused]] alignas(64) constexpr std::array<std::uint8_t, 128> second_place = place_table(second_place_bits);
+[[maybe_unused]] alignas(64) constexpr std::array<std::uint8_t, 128> third_place = place_table(third_place_bits);
 
 // The fate of the line that begins at `*start` (not its LF), by the closer look; on
 // stop, `*start` becomes its first non-blank byte, or `limit` when only blanks are left.
-line_fate fate_from_line_start(const unsigned char*& start, const unsigned char* limit) {
+[[maybe_unused]] line_fate fate_from_line_start(const unsigned char*& start, const unsigned char* limit) {
   const unsigned char* p = start;
   while (p != limit && is_blank(*p)) ++p;
   if (p == limit) {
@@ -397,7 +398,7 @@ line_fate fate_from_line_start(const unsigned char*& start, const unsigned char*
   return fate_of_line(p, limit);
 }
 
-line_scan_result finish(const unsigned char* begin, const unsigned char* stop, std::uint64_t rejected,
+[[maybe_unused]] line_scan_result finish(const unsigned char* begin, const unsigned char* stop, std::uint64_t rejected,
                         bool after_line_end) {
   return {stop, rejected, follows_blank_line(begin, stop, after_line_end)};
 }
@@ -410,14 +411,14 @@ struct padded_tail {
   std::uint64_t valid;
 };
 
-void pad_tail(padded_tail& tail, const unsigned char* from, const unsigned char* limit) {
+[[maybe_unused]] void pad_tail(padded_tail& tail, const unsigned char* from, const unsigned char* limit) {
   const auto count = static_cast<std::size_t>(limit - from);
   std::memcpy(tail.bytes, from, count);
   std::memset(tail.bytes + count, ',', sizeof tail.bytes - count);
   tail.valid = (count == 64) ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
-std::uint64_t join(std::uint32_t low, std::uint32_t high) {
+[[maybe_unused]] std::uint64_t join(std::uint32_t low, std::uint32_t high) {
   return std::uint64_t{low} | (std::uint64_t{high} << 32);
 }
 
