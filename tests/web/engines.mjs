@@ -213,7 +213,11 @@ async function open_webkit(downloads) {
     if (child.exitCode !== null || child.signalCode !== null) resolve();
     else child.once('exit', resolve);
   });
+  // The driver and the display go with this process, however it ends.
+  const kill_children = () => { driver_process.kill(); x.process.kill(); };
+  process.once('exit', kill_children);
   const stop_all = async () => {
+    process.off('exit', kill_children);
     driver_process.kill();
     await ended(driver_process);
     x.process.kill();

@@ -1,7 +1,7 @@
 // The page as a teacher uses it, in each engine (engines.mjs; SCOREDIST_ENGINES picks
 // some): the teacher's path (teacher_path.mjs) against the console program with a
-// screenshot whose columns are checked by the characters' positions, the stop button in a
-// long run, and a tablet's or phone's needs: targets a finger can take, the on-screen
+// screenshot whose columns are checked by the characters' positions, a file dropped and new
+// runs, the stop button in a long run, and a tablet's or phone's needs: targets a finger can take, the on-screen
 // keyboard's return key, no zoom and no jump when that keyboard opens, the file picker's
 // types.
 import {describe, test, before, after} from 'node:test';
@@ -62,6 +62,33 @@ for (const engine of chosen_engines) {
         });
         assert.ok(run.table.equals(run.expected.files[run.table_name]), 'the downloaded table file is the console\'s');
         assert.equal(run.screen, echoed_screen(run.expected.screen.toString('utf8'), run.typed));
+      });
+    });
+
+    test('a file dropped on the page, another name, a new run with other answers', async () => {
+      await with_page(browser, undefined, async (page) => {
+        const name = '３年.csv';
+        // A drop as the page is told of one: the file in the events' DataTransfer.
+        await page.evaluate(([file_name, bytes]) => {
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([new Uint8Array(bytes)], file_name, {type: 'text/csv'}));
+          for (const type of ['dragenter', 'dragover', 'drop']) {
+            document.body.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
+          }
+        }, [name, [...scores]]);
+        await page.wait_for((n) => document.getElementById('answer').value === n, name);
+        for (const [range, blocks] of [['', '5'], ['10 90', '']]) {
+          await answer(page, '', waiting.score_range);
+          await answer(page, range, waiting.block_count);
+          await answer(page, blocks, waiting.final_return);
+          const expected = console_run({[name]: scores}, `${name}\n${range}\n${blocks}\n\n`);
+          const table = await download_table(page, '３年.tbl.txt');
+          assert.ok(table.equals(expected.files['３年.tbl.txt']), `the table file of ${JSON.stringify([range, blocks])}`);
+          // A new run with the same file is one click; its name is in the prompt again.
+          await page.click('#again');
+          await page.wait_for((n) => document.body.dataset.waiting === '0' &&
+                              document.getElementById('answer').value === n, name);
+        }
       });
     });
 
