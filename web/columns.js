@@ -181,6 +181,7 @@ async function study_data_file(bytes, judge) {
   const first = looks[0] ?? {filled: 0, scores: 0, in_order: false, mostly_scores: false};
   const some_scores = looks.some((look) => look.scores > 0);
   const ask = some_scores && (header || (columns > 1 && (first.in_order || !first.mostly_scores)));
+  const reason = !ask ? '' : header ? 'header' : first.in_order ? 'in_order' : 'not_scores';
   // The proposal: by the header, else the column of scores with the most different
   // values (a class number repeats, the scores spread), the rightmost of equals.
   let proposed = -1;
@@ -205,7 +206,7 @@ async function study_data_file(bytes, judge) {
     });
   }
   if (proposed < 0) proposed = 0;
-  return {text, encoding, bom, delimiter, rows, lone_cr, columns, header, heads, looks, ask, proposed};
+  return {text, encoding, bom, delimiter, rows, lone_cr, columns, header, heads, looks, ask, reason, proposed};
 }
 
 // The file of column `c` alone, as the program is to read it: one line (LF) per row, the

@@ -215,8 +215,14 @@ function use_column(c) {
   handed = {name, study, prepared, changed: prepared.changed, column: c};
   column_note.hidden = !prepared.changed;
   column_note.textContent = prepared.changed
-    ? `${name} の ${column_name(study, c)}を得点として読みます。${prepared.changes.join('。')}。` : '';
+    ? `${name} の ${column_name(study, c)}を得点として読みます。${prepared.changes.map((change) => `${change}。`).join('')}`
+    : '';
   mark_column(c);
+  if (!columns_box.hidden) {
+    $('columns-question').textContent = `得点の列は${column_name(study, c)}です。` +
+      'ほかの列で実行するときは、その列の見出しを押してください。';
+    $('columns-confirm').hidden = true;
+  }
   hand_data_file(name, prepared.changed ? prepared.bytes : bytes);
 }
 
@@ -250,9 +256,15 @@ function show_columns(study, proposed) {
   table.tHead.append(head);
   table.tBodies[0].append(...body);
   table.dataset.proposed = String(proposed);
-  $('columns-question').textContent = `${data_file.name} の 1 列目は得点ではないようです。` +
-    `${column_name(study, proposed)}を得点として読みます。よければ「この列で読む」を、ほかの列ならその列を押してください。`;
+  const why = {
+    header: '1 行目は見出しのようです',
+    in_order: '1 列目は 1, 2, 3, … と並ぶ番号のようです',
+    not_scores: '1 列目のほとんどは数として読めません（氏名などのようです）',
+  }[study.reason];
+  $('columns-question').textContent = `${data_file.name} の ${why}。${column_name(study, proposed)}を得点として読みます。` +
+    'よければ「この列で読む」を、ほかの列ならその列の見出しを押してください。';
   $('columns-confirm').textContent = `この列で読む（${column_name(study, proposed)}）`;
+  $('columns-confirm').hidden = false;
   columns_box.hidden = false;
   mark_column(proposed, true);
   $('columns-confirm').focus({preventScroll: true});
@@ -276,6 +288,7 @@ function mark_column(c, proposal = false) {
 async function choose(file_list) {
   const files = [...file_list];
   if (!files.length) return;
+  columns_box.hidden = true;  // until this file has been looked at
   const read = await Promise.all(files.map(async (file) => [file.name, new Uint8Array(await file.arrayBuffer())]));
   // A run that computes is ended: the file is for a new run, and the program is free
   // to judge its cells.
@@ -286,7 +299,6 @@ async function choose(file_list) {
   const [name, bytes] = read[0];
   const study = await study_data_file(bytes, (cells) => runner.judge(cells));
   data_file = {name, bytes, study};
-  columns_box.hidden = true;
   if (study.ask) {
     column_note.hidden = true;
     show_columns(study, study.proposed);

@@ -1,0 +1,218 @@
+// The teacher's path through the page, one function per step, for the checks of every
+// browser engine: the file chosen, the column chooser, the answers, the statistics, the
+// rejected lines, the pictures, the downloads and the print view. Each step acts as a
+// person does (chooses, clicks, taps, types, reads what is shown) and returns what the
+// page shows; the checks hold it against the console program (console_run).
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import {mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+export const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const console_program = process.env.SCOREDIST_CONSOLE || path.join(top, 'build/scoredist');
+
+// The console program in a scratch folder holding `files` ({name: bytes}), on standard
+// input `keyboard`: {status, screen, errors, files}.
+export function console_run(files, keyboard) {
+  const outer = mkdtempSync(path.join(os.tmpdir(), 'scoredist-console-'));
+  const folder = path.join(outer, 'run');
+  mkdirSync(folder);
+  try {
+    for (const [name, bytes] of Object.entries(files)) {
+      mkdirSync(path.dirname(path.join(folder, name)), {recursive: true});
+      writeFileSync(path.join(folder, name), bytes);
+    }
+    const run = spawnSync(console_program, [], {cwd: folder, input: keyboard, maxBuffer: 1 << 30});
+    const out = {};
+    const walk = (dir) => {
+      for (const entry of readdirSync(dir)) {
+        const full = path.join(dir, entry);
+        if (statSync(full).isDirectory()) walk(full); else out[path.relative(folder, full)] = readFileSync(full);
+      }
+    };
+    walk(folder);
+    return {status: run.status, screen: run.stdout, errors: run.stderr, files: out};
+  } finally {
+    rmSync(outer, {recursive: true, force: true});
+  }
+}
+
+// A fresh page; `touch` for a device with a touch screen.
+export async function open_page(browser, url, {viewport = {width: 1100, height: 900}, touch = false} = {}) {
+  const context = await browser.newContext({viewport, acceptDownloads: true, hasTouch: touch});
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.goto(url);
+  await page.waitForSelector('body[data-waiting="0"]');
+  return {page, context, problems};
+}
+
+export const waiting_for = (page, what) => page.waitForSelector(`body[data-waiting="${what}"]`);
+
+// Step 1, the file chosen with the button: resolves with 'asked' when the page shows
+// the column chooser, 'ready' when the name stands in the prompt.
+export async function choose_file(page, {name, bytes}) {
+  await page.setInputFiles('#choose', {name, mimeType: 'text/csv', buffer: Buffer.from(bytes)});
+  const handle = await page.waitForFunction((n) => {
+    if (!document.getElementById('columns').hidden) return 'asked';
+    return document.getElementById('answer').value === n && document.body.dataset.waiting === '0' ? 'ready' : false;
+  }, name);
+  return handle.jsonValue();
+}
+
+// Step 2, the column chooser as shown: its question, the columns' heads, the rows of the
+// preview, the proposed column; null when nothing is asked.
+export async function column_chooser(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('columns');
+    if (box.hidden) return null;
+    const table = document.getElementById('columns-table');
+    return {
+      question: document.getElementById('columns-question').textContent,
+      heads: [...table.tHead.rows[0].cells].map((cell) => cell.textContent),
+      rows: [...table.tBodies[0].rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
+      proposed: Number(box.dataset.column),
+      confirm: document.getElementById('columns-confirm').hidden ? null
+        : document.getElementById('columns-confirm').textContent,
+    };
+  });
+}
+
+async function press(page, selector, how) {
+  if (how === 'touch') {
+    await page.tap(selector);
+  } else if (how === 'keyboard') {
+    // Tab until the control has the focus, then Return.
+    let reached = false;
+    for (let i = 0; i < 40 && !reached; ++i) {
+      reached = await page.evaluate((s) => document.activeElement === document.querySelector(s), selector);
+      if (!reached) await page.keyboard.press('Tab');
+    }
+    assert.ok(reached, `${selector} is reached with Tab`);
+    await page.keyboard.press('Enter');
+  } else {
+    await page.click(selector);
+  }
+}
+
+// Step 2, the proposal confirmed, or another column picked (from 0), by 'click',
+// 'touch' or 'keyboard'; resolves once the data file's name stands in the prompt.
+export async function confirm_column(page, name, how = 'click') {
+  await press(page, '#columns-confirm', how);
+  await prompt_holds(page, name);
+}
+
+export async function pick_column(page, name, column, how = 'click') {
+  await press(page, `.column-pick[data-column="${column}"]`, how);
+  await prompt_holds(page, name);
+}
+
+async function prompt_holds(page, name) {
+  await page.waitForFunction((n) => document.getElementById('answer').value === n &&
+                             document.body.dataset.waiting === '0', name);
+}
+
+// The line that says which column was read and what was changed ('' when none).
+export const column_note = (page) => page.evaluate(() => {
+  const note = document.getElementById('column-note');
+  return note.hidden ? '' : note.textContent;
+});
+
+// Step 3, the answers: Return on the name in the prompt, then each answer typed and
+// Return; waits for the next question (the numbers of scoredist::awaited).
+export async function answer(page, text, next) {
+  await page.focus('#answer');
+  if (text) await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+  await waiting_for(page, next);
+}
+
+// A whole run from the name in the prompt: range and block count answered, up to the
+// last Return.
+export async function run_to_the_end(page, range = '', blocks = '') {
+  await answer(page, '', 3);
+  await answer(page, range, 4);
+  await answer(page, blocks, 5);
+}
+
+export const screen_text = (page) => page.evaluate(() => window.__scoredist_page.screen_text());
+
+// Step 4, the statistics as the screen shows them, by their labels, as text.
+export function statistics_of(screen) {
+  const figures = {};
+  for (const [label, key] of [['受験者数', 'examinees'], ['エラー/欠席', 'errors'], ['最 高 点', 'max'],
+                              ['最 低 点', 'min'], ['平 均 点', 'mean'], ['標準偏差', 'sd']]) {
+    const match = new RegExp(`^ {10}${label}> *(\\S+)`, 'm').exec(screen);
+    figures[key] = match ? match[1] : null;
+  }
+  return figures;
+}
+
+export async function statistics(page) {
+  return statistics_of(await screen_text(page));
+}
+
+// Step 5, the rejected lines as listed: how many the heading counts, and each row shown.
+export async function rejected_lines(page) {
+  await page.waitForSelector('#rejected:not([hidden])');
+  return page.evaluate(() => {
+    const box = document.getElementById('rejected');
+    return {
+      count: Number(box.dataset.count),
+      heading: box.querySelector('h2').textContent,
+      rows: [...box.querySelectorAll('tbody tr')].map((row) => ({
+        line: Number(row.cells[0].textContent), text: row.cells[1].textContent})),
+    };
+  });
+}
+
+// Step 6, the pictures as shown on the page: each one's SVG text and its bars.
+export async function pictures(page) {
+  await page.waitForSelector('#pictures:not([hidden]) .picture.blocks svg');
+  return page.evaluate(() => {
+    const read = (kind) => {
+      const svg = document.querySelector(`.picture.${kind} svg`);
+      return {
+        svg: svg.outerHTML,
+        bars: [...svg.querySelectorAll('rect.bar')].map((bar) => ({
+          key: Number(bar.dataset.block ?? bar.dataset.score), n: Number(bar.dataset.n),
+          height: Number(bar.getAttribute('height')), y: Number(bar.getAttribute('y'))})),
+        counts: [...svg.querySelectorAll('text.count-label')].map((label) => Number(label.textContent)),
+        shown: svg.getBoundingClientRect().width,
+      };
+    };
+    return {blocks: read('blocks'), scores: read('scores')};
+  });
+}
+
+// Step 7, a download by the name it offers: the file's bytes.
+export async function download(page, name) {
+  const link = `a[data-name="${name}"]`;
+  await page.waitForSelector(link);
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click(link)]);
+  assert.equal(file.suggestedFilename(), path.basename(name));
+  return readFileSync(await file.path());
+}
+
+// Step 8, the print view: printed to PDF (A4 portrait) and each page turned into PNG
+// with pdftoppm; resolves with the PDF's path, the pages' PNGs and what the print shows.
+export async function print_view(page, folder, name) {
+  await page.waitForSelector('#print-view[data-ready="true"]', {state: 'attached'});
+  await page.emulateMedia({media: 'print'});
+  const shown = await page.evaluate(() => ({
+    text: document.getElementById('print-view').innerText,
+    buttons: [...document.querySelectorAll('button, label.button, a')].filter((b) => b.getClientRects().length).length,
+    pictures: document.querySelectorAll('#print-view svg').length,
+  }));
+  await page.emulateMedia({media: null});
+  const pdf = path.join(folder, `${name}.pdf`);
+  await page.pdf({path: pdf, format: 'A4', printBackground: true, preferCSSPageSize: true});
+  const made = spawnSync('pdftoppm', ['-r', '70', '-png', pdf, path.join(folder, name)], {encoding: 'utf8'});
+  assert.equal(made.status, 0, made.stderr);
+  const info = spawnSync('pdfinfo', [pdf], {encoding: 'utf8'}).stdout;
+  const pngs = readdirSync(folder).filter((f) => f.startsWith(`${name}-`) && f.endsWith('.png')).sort()
+    .map((f) => path.join(folder, f));
+  return {pdf, pngs, info, ...shown};
+}
