@@ -5,7 +5,7 @@
 // against the block counts; the page and its print view in screenshots.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {mkdirSync, readFileSync, readdirSync, copyFileSync} from 'node:fs';
+import {copyFileSync, mkdirSync, readFileSync, readdirSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {launch, serve, site} from './browser.mjs';
 import {
@@ -79,6 +79,7 @@ test('year.csv: the header proposes 得点; the class column picked with the key
   assert.deepEqual(chooser.rows[0], ['69', '1', '1']);
   assert.equal(chooser.proposed, 0);
   await page.screenshot({path: path.join(shots, 'column-chooser.png')});
+  await page.locator('#columns').screenshot({path: path.join(shots, 'columns.png')});
   await pick_column(page, 'year.csv', 1, 'keyboard');
   assert.equal(await column_note(page), 'year.csv の 2 列目（B 列「組」）を得点として読みます。見出しの行を除きました。');
   await same_as_console(page, 'year.csv', year_column(1));
@@ -279,6 +280,7 @@ test('the pictures: bars as tall as the block counts, downloaded as SVG and PNG;
     const png = await download(page, name);
     assert.ok(png.subarray(0, 8).equals(Buffer.from('89504e470d0a1a0a', 'hex')), `${name} is a PNG`);
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1600, 900], `${name}: twice the picture's size`);
+    writeFileSync(path.join(shots, name), png);
   }
   await page.evaluate(() => document.fonts.ready);
   await page.screenshot({path: path.join(shots, 'page-results.png'), fullPage: true});
