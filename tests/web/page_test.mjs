@@ -82,6 +82,10 @@ async function download(page, name) {
     page.click(`#downloads a[data-name="${name}"]`),
   ]);
   assert.equal(file.suggestedFilename(), path.basename(name));
+  // The answer takes Return again once the click is done with, as a person sees the
+  // cursor back in it.
+  await page.waitForFunction(() => document.getElementById('answer').disabled ||
+                                   document.activeElement?.id === 'answer');
   return readFileSync(await file.path());
 }
 
