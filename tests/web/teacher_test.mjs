@@ -114,8 +114,8 @@ const sheets = [
     note: '2組.csv の 3 列目（C 列）を得点として読みます。', one_column: '72\n85\n64\n58\n', rejected: [],
   },
   {
-    what: 'names first, scores after them',
-    name: '3組.csv', how: 'click',
+    what: 'names first, scores after them, the head of the column tapped',
+    name: '3組.csv', touch: true, how: 'touch', pick: 1,
     bytes: utf8('佐藤,72\n鈴木,85\n高橋,64\n'),
     reason: /数として読めません/, proposed: 1, preview: ['佐藤', '72'],
     note: '3組.csv の 2 列目（B 列）を得点として読みます。', one_column: '72\n85\n64\n', rejected: [],
@@ -203,7 +203,7 @@ test('the rejected lines: every kind the reader rejects, by line number and text
   await context.close();
 });
 
-test('the rejected lines of the differential generator\'s files: as many as the error count on the screen', async () => {
+test('the rejected lines of the differential generator\'s files: as many as the error count on the screen', async (t) => {
   const folder = process.env.SCOREDIST_WEB_CASES;
   if (!folder) return;  // tools/test-web.sh writes the cases
   const {page, context} = await open_page(browser, server.url);
@@ -226,6 +226,7 @@ test('the rejected lines of the differential generator\'s files: as many as the 
     checked += 1;
   }
   assert.ok(checked >= 200, `${checked} files checked`);
+  t.diagnostic(`${checked} data files checked`);
   await context.close();
 });
 
