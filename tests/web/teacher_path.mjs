@@ -74,8 +74,9 @@ export async function column_chooser(page) {
       heads: [...table.tHead.rows[0].cells].map((cell) => cell.textContent),
       rows: [...table.tBodies[0].rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
       proposed: Number(box.dataset.column),
-      confirm: document.getElementById('columns-confirm').hidden ? null
-        : document.getElementById('columns-confirm').textContent,
+      // The confirming button as shown, once the teacher has said: none.
+      confirm: document.getElementById('columns-confirm').getClientRects().length
+        ? document.getElementById('columns-confirm').textContent : null,
     };
   });
 }
