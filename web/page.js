@@ -136,12 +136,20 @@ function ended(run, record) {
   }
 }
 
+let print_source = null;  // what the print view shows once printing begins
+
 function clear_results() {
   rejected_box.hidden = true;
   pictures_box.hidden = true;
+  print_source = null;
   print_view.replaceChildren();
   delete print_view.dataset.ready;
 }
+
+window.addEventListener('beforeprint', () => {
+  if (!print_source || print_view.childElementCount) return;
+  fill_print_view(print_view, print_source.name, print_source.table, print_source.pictures);
+});
 
 // The table file's name up to and including its dot, for the pictures' names.
 function picture_stem(record) {
@@ -155,8 +163,13 @@ function on_message(record, message) {
   }
   if (message.type === 'pictures' && current && current.record === record) {
     show_pictures(pictures_box, record.pictures, picture_stem(record));
+    // The print view is made when printing begins: a run of many blocks has large
+    // pictures, and the page keeps to the screen until then.
     const table = [...record.written].find((name) => name.endsWith('.tbl.txt'));
-    if (table) fill_print_view(print_view, record.rejected?.name ?? last_chosen, record.files.get(table).bytes(), record.pictures);
+    if (table) {
+      print_source = {name: record.rejected?.name ?? last_chosen, table: record.files.get(table), pictures: record.pictures};
+      print_view.dataset.ready = 'true';
+    }
   }
   if (message.type === 'write' && (message.target === 1 || message.target === 2)) grid.write(message.bytes);
   if (message.type === 'full') say(full_message, true);

@@ -108,8 +108,14 @@ function show_pictures(box, pictures, stem) {
   box.hidden = false;
 }
 
+// The print shows a block table of so many blocks at most, and reads no more of the
+// table file than such a table takes.
+const blocks_printed = 200;
+const table_file_read = 256 * 1024;
+
 // The table file's statistics and block table as tables of cells: the lines between the
-// first line and the first blank one, and from the block table's header to its end.
+// first line and the first blank one, and from the block table's header to its end (none
+// when it has more than blocks_printed blocks). `count` is the block count the heading says.
 function table_file_parts(bytes) {
   const lines = new TextDecoder().decode(bytes).split('\n');
   const cells = (line) => line.split('\t').map((cell) => cell.trim());
@@ -118,11 +124,13 @@ function table_file_parts(bytes) {
   while (i < lines.length && lines[i].trim() === '') ++i;
   for (; i < lines.length && lines[i].trim() !== ''; ++i) stats.push(cells(lines[i]).map((c) => c.replace(/[：>]$/, '')));
   const heading = lines.findIndex((line) => /^ Block\t/.test(line));
+  const title = heading > 0 ? lines[heading - 1].trim() : '';
+  const count = Number(/=\s*(\d+)/.exec(title)?.[1] ?? 0);
   const blocks = [];
-  if (heading >= 0) {
+  if (heading >= 0 && count <= blocks_printed) {
     for (let k = heading; k < lines.length && lines[k].trim() !== ''; ++k) blocks.push(cells(lines[k]));
   }
-  return {stats, blocks, title: heading > 0 ? lines[heading - 1].trim() : ''};
+  return {stats, blocks, title, count};
 }
 
 const table_of = (rows, head_rows = 0) => element('table', {}, rows.map((row, r) =>
@@ -130,8 +138,8 @@ const table_of = (rows, head_rows = 0) => element('table', {}, rows.map((row, r)
 
 // The print view (A4 portrait, shown only in print): the data file's name, the
 // statistics, the block chart and the block table, then the whole-number chart.
-function fill_print_view(box, data_file_name, table_bytes, pictures) {
-  const {stats, blocks, title} = table_file_parts(table_bytes);
+function fill_print_view(box, data_file_name, table_file, pictures) {
+  const {stats, blocks, title, count} = table_file_parts(table_file.head(table_file_read));
   const drawing = (svg) => {
     const made = element('div', {className: 'drawing'});
     made.innerHTML = svg;
@@ -142,8 +150,8 @@ function fill_print_view(box, data_file_name, table_bytes, pictures) {
     element('section', {className: 'print-stats'}, [table_of(stats)]),
     drawing(pictures.blocks),
     element('h2', {textContent: title}),
-    table_of(blocks, 1),
+    blocks.length ? table_of(blocks, 1)
+      : element('p', {textContent: `ブロックが ${count} 個あるため、ブロック表は印刷しません（得点分布ファイルにあります）。`}),
     element('div', {className: 'print-next'}, [drawing(pictures.scores)]),
   );
-  box.dataset.ready = 'true';
 }

@@ -55,6 +55,19 @@ class byte_file {
 
   bytes() { return this.joined().subarray(0, this.size); }
 
+  // The first `count` bytes at most, without joining a large file's pieces.
+  head(count) {
+    const out = new Uint8Array(Math.min(count, this.size));
+    let at = 0;
+    for (const piece of this.pieces) {
+      if (at === out.length) break;
+      const part = piece.subarray(0, out.length - at);
+      out.set(part, at);
+      at += part.length;
+    }
+    return out;
+  }
+
   blob(type) { return new Blob(this.pieces, {type}); }
 }
 

@@ -197,10 +197,13 @@ export async function download(page, name) {
   return readFileSync(await file.path());
 }
 
-// Step 8, the print view: printed to PDF (A4 portrait) and each page turned into PNG
-// with pdftoppm; resolves with the PDF's path, the pages' PNGs and what the print shows.
+// Step 8, the print view: printed to PDF (A4 portrait), which is when the page makes it,
+// and each page turned into PNG with pdftoppm; resolves with the PDF's path, the pages'
+// PNGs and what the print shows.
 export async function print_view(page, folder, name) {
   await page.waitForSelector('#print-view[data-ready="true"]', {state: 'attached'});
+  const pdf = path.join(folder, `${name}.pdf`);
+  await page.pdf({path: pdf, format: 'A4', printBackground: true, preferCSSPageSize: true});
   await page.emulateMedia({media: 'print'});
   const shown = await page.evaluate(() => ({
     text: document.getElementById('print-view').innerText,
@@ -208,8 +211,6 @@ export async function print_view(page, folder, name) {
     pictures: document.querySelectorAll('#print-view svg').length,
   }));
   await page.emulateMedia({media: null});
-  const pdf = path.join(folder, `${name}.pdf`);
-  await page.pdf({path: pdf, format: 'A4', printBackground: true, preferCSSPageSize: true});
   const made = spawnSync('pdftoppm', ['-r', '70', '-png', pdf, path.join(folder, name)], {encoding: 'utf8'});
   assert.equal(made.status, 0, made.stderr);
   const info = spawnSync('pdfinfo', [pdf], {encoding: 'utf8'}).stdout;
