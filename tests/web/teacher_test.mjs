@@ -205,7 +205,10 @@ test('the rejected lines: every kind the reader rejects, by line number and text
 
 test('the rejected lines of the differential generator\'s files: as many as the error count on the screen', async (t) => {
   const folder = process.env.SCOREDIST_WEB_CASES;
-  if (!folder) return;  // tools/test-web.sh writes the cases
+  if (!folder) {
+    t.skip('SCOREDIST_WEB_CASES names no folder of cases (tools/test-web.sh writes them)');
+    return;
+  }
   const {page, context} = await open_page(browser, server.url);
   let checked = 0;
   for (const name of readdirSync(folder).filter((n) => n.startsWith('case-')).sort()) {
