@@ -1,34 +1,57 @@
 #!/usr/bin/env bash
-# Times two builds of scoredist against each other on workloads A (9999 scores, 10 blocks)
-# and C (9999 scores, 10^6 blocks over the old table file, the screen to a file): in each
-# round the first build runs, then the second, on the same files, so that a load that
-# comes and goes falls on both alike. The ratio is the second's median over the first's.
+# Times two builds of scoredist against each other on the workloads of bench/run.sh:
+# each round runs the old build and then the new one on the same files, so that the
+# load of a shared machine falls on both alike; the figures are medians over the rounds.
 #
-#   bench/compare.sh BUILD_DIR FIRST_PROGRAM SECOND_PROGRAM SCRATCH_DIR [ROUNDS]
+#   bench/compare.sh OLD_BUILD NEW_BUILD SCRATCH_DIR [ROUNDS]
 #
-# BUILD_DIR holds bench/measure and bench/make_data (-DSCOREDIST_BENCH=ON, Release). To
-# compare a change, build the commit before it in another folder and give both programs.
+# Both builds as for bench/run.sh (the data is made with NEW_BUILD's bench/make_data).
+# ratio = new median / old median; paired = the median of the per-round ratios.
 set -euo pipefail
-if [[ $# -lt 4 || $# -gt 5 ]]; then
-  echo "usage: $0 BUILD_DIR FIRST_PROGRAM SECOND_PROGRAM SCRATCH_DIR [ROUNDS]" >&2
+
+if [[ $# -lt 3 || $# -gt 4 ]]; then
+  echo "usage: $0 OLD_BUILD NEW_BUILD SCRATCH_DIR [ROUNDS]" >&2
   exit 2
 fi
-build=$(cd "$1" && pwd)
-first=$(realpath "$2")
-second=$(realpath "$3")
-mkdir -p "$4"
-scratch=$(cd "$4" && pwd)
-rounds=${5:-41}
-measure=$build/bench/measure
-make_data=$build/bench/make_data
-program=$second
+old=$(cd "$1" && pwd)
+new=$(cd "$2" && pwd)
+mkdir -p "$3"
+scratch=$(cd "$3" && pwd)
+rounds=${4:-21}
+program=$new/scoredist
+measure=$new/bench/measure
+make_data=$new/bench/make_data
+for tool in "$old/scoredist" "$program" "$measure" "$make_data"; do
+  [[ -x $tool ]] || { echo "missing $tool (configure with -DSCOREDIST_BENCH=ON and build)" >&2; exit 2; }
+done
+
 source "$(dirname "$0")/workloads.sh"
 
-dir_a=$(workload_dir compare_a 10 scores)
-dir_c=$(workload_dir compare_c 1000000 scores)
+echo "generating data in $scratch"
+dir_a=$(workload_dir a 10 scores)
+dir_b=$(workload_dir b 10 junk 9000000 5000)
+dir_b2=$(workload_dir b2 10 led_junk 9000000 5000)
+dir_c=$(workload_dir c 1000000 scores)
+dir_d=$(workload_dir d 10 long 500000000)
+dir_e=$(workload_dir e 10 tall)
 prepare_old_table "$dir_c"
-run() { echo "$1 ($rounds rounds, load $(cut -d' ' -f1 /proc/loadavg))"; shift; "$measure" -r "$rounds" -w 2 "$@"; }
-run "A: first, then second" -d "$dir_a" -i keyboard -o /dev/null -t data.tbl.txt "$rule" -- "$first" \
-  ::: -d "$dir_a" -i keyboard -o /dev/null -t data.tbl.txt "$rule" -- "$second"
-run "C: first, then second" -d "$dir_c" -i keyboard -o screen.txt -t data.tbl.txt "$rule" -- "$first" \
-  ::: -d "$dir_c" -i keyboard -o screen.txt -t data.tbl.txt "$rule" -- "$second"
+
+echo "load at start: $(cat /proc/loadavg)"
+printf '%-16s %9s %9s %7s %7s\n' workload old new ratio paired
+# compare NAME DIR SCREEN: the old and the new build in DIR, the screen to SCREEN.
+compare() {
+  local out
+  out=$("$measure" -r "$rounds" -w 1 -d "$2" -i keyboard -o "$3" -t data.tbl.txt "$rule" -- "$old/scoredist" \
+    ::: -d "$2" -i keyboard -o "$3" -t data.tbl.txt "$rule" -- "$program") || { echo "workload $1 failed" >&2; exit 1; }
+  awk -v name="$1" '
+    { tag = ($1 ~ /^run=/) ? $1 : "total"; for (i = 1; i <= NF; ++i) { split($i, kv, "="); value[tag, kv[1]] = kv[2] } }
+    END { printf "%-16s %9.4f %9.4f %7.3f %7.3f\n", name, value["run=1", "median"], value["run=2", "median"],
+          value["total", "ratio"], value["total", "paired"] }' <<<"$out"
+}
+compare "A whole run" "$dir_a" /dev/null
+compare "B junk" "$dir_b" /dev/null
+compare "B2 number-led" "$dir_b2" /dev/null
+compare "C 10^6 blocks" "$dir_c" screen.txt
+compare "D one long line" "$dir_d" /dev/null
+compare "E tall scores" "$dir_e" /dev/null
+echo "load at end: $(cat /proc/loadavg)"

@@ -5,6 +5,8 @@
 //   make_data tall OUT            the same, with nine of them near 2000000000
 //   make_data junk OUT LINES N    LINES lines: N scores spread evenly, the rest blank
 //                                 lines and lines that are not scores
+//   make_data led_junk OUT LINES N  the same, with a quarter of the lines junk that
+//                                 begins like a number: 85点, 12月, -, +, ., -x
 //   make_data long OUT BYTES      one line: a digit and BYTES letters
 //
 // Prints "lines=L scores=S rejected=R blank=B bytes=Y" so a script can check what the
@@ -149,8 +151,20 @@ std::string junk_line(Generator& g) {
   return line;
 }
 
-void write_junk(Output& out, std::uint64_t lines, std::uint64_t scores) {
-  Generator g{2};
+// Rejected lines that begin like a number: digits and then text, a sign or a point alone
+// or before text, a sign before a word.
+std::string number_led_line(Generator& g) {
+  static const char* const units[] = {"点", "年", "組", "番", "月", "回目", "x", "kg"};
+  static const char* const alone[] = {"-", "+", ".", "- ", "-x", "+-", "-欠席", "-no"};
+  const unsigned kind = g.below(100);
+  if (kind < 60) return std::to_string(g.below(kind < 30 ? 101 : 13)) + units[g.below(8)];
+  return alone[g.below(8)];
+}
+
+// digit_led: a quarter of all lines are junk that begins like a number (with the 85点
+// lines of junk_line).
+void write_junk(Output& out, std::uint64_t lines, std::uint64_t scores, bool digit_led) {
+  Generator g{digit_led ? 3u : 2u};
   const std::uint64_t every = lines / scores;
   for (std::uint64_t i = 0; i < lines; ++i) {
     if (i % every == every / 2 && out.counts.scores < scores) {
@@ -160,7 +174,7 @@ void write_junk(Output& out, std::uint64_t lines, std::uint64_t scores) {
       out.line("");
       ++out.counts.blank;
     } else {
-      out.line(junk_line(g));
+      out.line(digit_led && g.below(100) < 24 ? number_led_line(g) : junk_line(g));
       ++out.counts.rejected;
     }
   }
@@ -194,7 +208,7 @@ std::uint64_t number(const char* text) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_data scores|tall|junk|long OUT [ARGS]\n");
+    std::fprintf(stderr, "usage: make_data scores|tall|junk|led_junk|long OUT [ARGS]\n");
     return 2;
   }
   const std::string kind = argv[1];
@@ -203,8 +217,8 @@ int main(int argc, char** argv) {
     Output out(argv[2]);
     if ((kind == "scores" || kind == "tall") && argc == 3) {
       write_scores(out, kind == "tall");
-    } else if (kind == "junk" && argc == 5) {
-      write_junk(out, number(argv[3]), number(argv[4]));
+    } else if ((kind == "junk" || kind == "led_junk") && argc == 5) {
+      write_junk(out, number(argv[3]), number(argv[4]), kind == "led_junk");
     } else if (kind == "long" && argc == 4) {
       write_long(out, number(argv[3]));
     } else {

@@ -7,19 +7,23 @@
 #   bench/run.sh BUILD_DIR SCRATCH_DIR [ROUNDS]
 #
 # BUILD_DIR: configured with -DSCOREDIST_BENCH=ON and -DCMAKE_BUILD_TYPE=Release (it
-# holds scoredist, bench/measure and bench/make_data). SCRATCH_DIR receives the data
-# files (about 0.9 GB) and is left behind for a look. ROUNDS defaults to 21.
+# holds scoredist and the tools in bench/). SCRATCH_DIR receives the data files (about
+# 1.1 GB) and is left behind for a look. ROUNDS defaults to 21.
 #
 #   A  9999 scores, 10 blocks                          floor: /bin/true
 #   B  200 MB, 9 M lines of junk and blanks, 5000 scores floor: wc -l on the file
+#   B2 the same with a quarter of the lines junk that    floor: wc -l on the file
+#      begins like a number (85点, 12月, -, +, .)
 #   C  9999 scores, 1000000 blocks, over the old table,  floor: dd of as many bytes over
 #      the screen to a file                                     an old file of that size
 #   D  one line of 500 MB                                floor: wc -l on the file
 #   E  9999 scores, nine of them near 2000000000         floor: the A run
 #
-# B is then timed once more for every line scan form the processor runs (bench/
-# scoredist_form), the best of which is what the program itself uses; the others are
-# shown for comparison, with no goal.
+# Beside B and B2 the bare-read floor (bench/read_all: read(2) into a 1 MiB buffer to
+# the end, nothing looked at) is timed against wc -l the same way, to show how much of
+# wc -l is the copy from the page cache. B is then timed once more for every line scan
+# form the processor runs (bench/scoredist_form), the best of which is what the program
+# itself uses; the others are shown for comparison, with no goal.
 #
 # Every program run must end with status 0 and leave a table file ending with the chart's
 # closing rule; the count of scores on the screen is checked once at the end.
@@ -36,7 +40,8 @@ rounds=${3:-21}
 program=$build/scoredist
 measure=$build/bench/measure
 make_data=$build/bench/make_data
-for tool in "$program" "$measure" "$make_data"; do
+read_all=$build/bench/read_all
+for tool in "$program" "$measure" "$make_data" "$read_all"; do
   [[ -x $tool ]] || { echo "missing $tool (configure with -DSCOREDIST_BENCH=ON and build)" >&2; exit 2; }
 done
 
@@ -45,6 +50,7 @@ source "$(dirname "$0")/workloads.sh"
 echo "generating data in $scratch"
 dir_a=$(workload_dir a 10 scores)
 dir_b=$(workload_dir b 10 junk 9000000 5000)
+dir_b2=$(workload_dir b2 10 led_junk 9000000 5000)
 dir_c=$(workload_dir c 1000000 scores)
 dir_d=$(workload_dir d 10 long 500000000)
 dir_e=$(workload_dir e 10 tall)
@@ -97,7 +103,11 @@ printf '%-18s %9s %9s %6s %6s  %-7s %8s  %-8s %13s %s\n' workload program floor 
 program_in "$dir_a" /dev/null
 bench "A whole run" 2 1536 -- /bin/true ::: "${program_args[@]}"
 program_in "$dir_b" /dev/null
-bench "B junk" 1.6 "" -o /dev/null -- wc -l "$dir_b/data.csv" ::: "${program_args[@]}"
+bench "B junk" 1.3 "" -o /dev/null -- wc -l "$dir_b/data.csv" ::: "${program_args[@]}"
+bench "B bare read" - "" -o /dev/null -- wc -l "$dir_b/data.csv" ::: "$read_all" "$dir_b/data.csv"
+program_in "$dir_b2" /dev/null
+bench "B2 number-led" 1.3 "" -o /dev/null -- wc -l "$dir_b2/data.csv" ::: "${program_args[@]}"
+bench "B2 bare read" - "" -o /dev/null -- wc -l "$dir_b2/data.csv" ::: "$read_all" "$dir_b2/data.csv"
 program_in "$dir_c" screen.txt
 bench "C 1000000 blocks" 1.3 "" \
   -- dd if="$dir_c/same_bytes" of="$dir_c/old_copy" bs=1M status=none ::: "${program_args[@]}"
@@ -107,7 +117,7 @@ program_in "$dir_a" /dev/null
 floor_args=("${program_args[@]}")
 program_in "$dir_e" /dev/null
 bench "E tall scores" 1.2 "" "${floor_args[@]}" ::: "${program_args[@]}"
-for form in plain sse2 avx2; do
+for form in plain sse2 avx2 avx512; do
   status=0
   "$build/bench/scoredist_form" "$form" </dev/null >/dev/null 2>&1 || status=$?
   [[ $status != 3 ]] || { echo "B junk, $form form: this processor cannot run it"; continue; }
@@ -116,7 +126,7 @@ for form in plain sse2 avx2; do
 done
 echo "load at end: $(cat /proc/loadavg)"
 
-for check in "a 9999" "b 5000" "c 9999" "d 0" "e 9999"; do
+for check in "a 9999" "b 5000" "b2 5000" "c 9999" "d 0" "e 9999"; do
   read -r name want <<<"$check"
   [[ $name == c ]] || (cd "$scratch/$name" && "$program" <keyboard >screen.txt)
   got=$(screen_count "$scratch/$name")

@@ -1,5 +1,5 @@
-// scoredist with the line scan form named by its first argument (plain, sse2 or
-// avx2) instead of the best one, so that a benchmark can time each form on one machine.
+// scoredist with the line scan form named by its first argument (plain, sse2, avx2 or
+// avx512) instead of the best one, so that a benchmark can time each form on one machine.
 #include <cstdio>
 #include <cstring>
 
@@ -8,9 +8,10 @@
 
 int main(int argc, char** argv) {
   using scoredist::line_scan_form;
-  const char* names[] = {"plain", "sse2", "avx2"};
-  const line_scan_form forms[] = {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2};
-  for (int i = 0; i < 3; ++i) {
+  const char* names[] = {"plain", "sse2", "avx2", "avx512"};
+  const line_scan_form forms[] = {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2,
+                                  line_scan_form::avx512};
+  for (int i = 0; i < 4; ++i) {
     if (argc == 2 && std::strcmp(argv[1], names[i]) == 0) {
       if (!scoredist::can_run(forms[i])) {
         std::fprintf(stderr, "scoredist_form: this processor cannot run the %s form\n", names[i]);
@@ -20,6 +21,6 @@ int main(int argc, char** argv) {
       return scoredist::run_from_keyboard(scoredist::run_io{});
     }
   }
-  std::fprintf(stderr, "usage: scoredist_form plain|sse2|avx2\n");
+  std::fprintf(stderr, "usage: scoredist_form plain|sse2|avx2|avx512\n");
   return 2;
 }

@@ -85,12 +85,15 @@ const char* form_name(line_scan_form form) {
       return "sse2";
     case line_scan_form::avx2:
       return "avx2";
+    case line_scan_form::avx512:
+      return "avx512";
   }
   return "?";
 }
 
 void expect_reading(const file_case& c) {
-  for (const line_scan_form form : {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2}) {
+  for (const line_scan_form form :
+       {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2, line_scan_form::avx512}) {
     if (!can_run(form)) continue;
     SCOPED_TRACE(std::string(form_name(form)) + " form, " + c.name);
     byte_source src = make_memory_source(c.data);
@@ -142,7 +145,8 @@ TEST(ScoreReading, LinesOfDecimalsOfEveryLengthReadAsTheStandardConversion) {
 }
 
 TEST(ScoreReading, TheBestFormIsTheFastestThisProcessorRuns) {
-  const line_scan_form fastest_first[] = {line_scan_form::avx2, line_scan_form::sse2, line_scan_form::plain};
+  const line_scan_form fastest_first[] = {line_scan_form::avx512, line_scan_form::avx2, line_scan_form::sse2,
+                                          line_scan_form::plain};
   const auto* fastest = std::find_if(std::begin(fastest_first), std::end(fastest_first), can_run);
   ASSERT_NE(fastest, std::end(fastest_first));
   EXPECT_EQ(best_line_scan_form(), *fastest);

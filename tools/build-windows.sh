@@ -53,9 +53,10 @@ if [ -n "$extra" ]; then
   echo "scoredist.exe needs DLLs that Windows does not have: $extra" >&2
   exit 1
 fi
-# GCC for Windows keeps the stack 16-byte aligned only, so an aligned 32-byte AVX move
-# to or from a stack slot would fault on some runs: the AVX2 line scan must hold none.
-if $triple-objdump -d "$exe" | grep -qE 'vmov(dqa|aps|apd)[^,]*%ymm[0-9]+,[^(]*\((%rsp|%rbp)\)|vmov(dqa|aps|apd) [^,]*\((%rsp|%rbp)\),%ymm'; then
+# GCC for Windows keeps the stack 16-byte aligned only, so an aligned 32-byte or 64-byte
+# AVX move to or from a stack slot would fault on some runs: the AVX2 and AVX-512 line
+# scans must hold none.
+if $triple-objdump -d "$exe" | grep -qE 'vmov(dqa|aps|apd)[0-9]*[^,]*%[yz]mm[0-9]+,[^(]*\((%rsp|%rbp)\)|vmov(dqa|aps|apd)[0-9]* [^,]*\((%rsp|%rbp)\),%[yz]mm'; then
   echo "scoredist.exe moves AVX registers to or from the stack with aligned moves" >&2
   exit 1
 fi

@@ -406,4 +406,6 @@ std::string error_text(os_error error) { return ::strerror(error); }
 
 bool processor_has_avx2() { return false; }
 
+bool processor_has_avx512_bytes() { return false; }
+
 }  // namespace scoredist::platform

@@ -1,11 +1,11 @@
 #include "textio/entry_reader.h"
 
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "textio/byte_classes.h"
 #include "textio/decimal_conversion.h"
 
 namespace scoredist {
@@ -13,18 +13,11 @@ namespace {
 
 constexpr std::uint32_t largest_repeat_count = 200000000;
 
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
-bool is_line_end(int c) { return c == '\n' || c == '\r'; }
-// A separator byte: a blank, LF, CR, a comma, a semicolon or a slash. Looked up, since
-// every plain score ends at one.
-constexpr auto separator_bytes = [] {
-  std::array<bool, 256> table{};
-  for (const int c : {' ', '\t', '\n', '\r', ',', ';', '/'}) table[static_cast<std::size_t>(c)] = true;
-  return table;
-}();
-bool is_separator(int c) { return c >= 0 && separator_bytes[static_cast<std::size_t>(c)]; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+using byte_classes::is_blank;
+using byte_classes::is_digit;
+using byte_classes::is_line_end;
+using byte_classes::is_separator;
+using byte_classes::lower;
 
 void skip_blanks(byte_source& src) {
   while (is_blank(peek(src))) take(src);
@@ -279,12 +272,12 @@ bool scan_plain_number(byte_source& src, float& slot) {
   // at most 9999999 exactly when at most seven digits follow them.
   std::uint64_t whole = 0;
   const unsigned char* const start = p;
-  for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p) whole = whole * 10 + (*p - '0');
+  for (; p != end && is_digit(*p); ++p) whole = whole * 10 + (*p - '0');
   std::ptrdiff_t digits = p - start;
   std::ptrdiff_t after_point = 0;
   if (p != end && *p == '.') {
     const unsigned char* const fraction = ++p;
-    for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p) whole = whole * 10 + (*p - '0');
+    for (; p != end && is_digit(*p); ++p) whole = whole * 10 + (*p - '0');
     after_point = p - fraction;
     digits += after_point;
   }

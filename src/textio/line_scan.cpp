@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "textio/byte_classes.h"
 
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define SCOREDIST_X86_64 1
@@ -19,13 +20,15 @@ namespace {
 
 constexpr int end_of_data = -1;
 
-constexpr bool is_blank(int c) { return c == ' ' || c == '\t'; }
-constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
-constexpr int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+using scoredist::byte_classes::is_blank;
+using scoredist::byte_classes::is_digit;
+using scoredist::byte_classes::lower;
 
-// Byte classes. Each is a set of low nibbles times a set of high nibbles, so that the
-// class bits of a byte are by_low_nibble[low] & by_high_nibble[high]: two table
-// lookups, which a byte shuffle does for 32 bytes at once.
+// The classes the vector forms test, each a union of the byte classes. Each is a set of
+// low nibbles times a set of high nibbles, so that the class bits of a byte are
+// by_low_nibble[low] & by_high_nibble[high]: two table lookups, which a byte shuffle
+// does for 32 bytes at once. The separators and number bytes are cut by high nibble
+// into such sets.
 constexpr std::uint8_t control_blank = 0x01;  // TAB LF CR
 constexpr std::uint8_t punctuation = 0x02;    // space * + , - . /
 constexpr std::uint8_t semicolon = 0x04;
@@ -41,45 +44,74 @@ constexpr std::uint8_t separator_or_number = control_blank | punctuation | semic
 constexpr std::uint8_t may_begin_entry = separator_or_number | letter_i_n;
 constexpr std::uint8_t may_follow_digits = separator_or_number | letter_d_e;
 
-alignas(16) constexpr std::array<std::uint8_t, 16> by_low_nibble = {
-    punctuation | digit,                             // 0: space 0
-    digit | word_letter,                             // 1: 1 A a
-    digit,                                           // 2
-    digit,                                           // 3
-    digit | letter_d_e | word_letter,                // 4: 4 D d
-    digit | letter_d_e | word_letter,                // 5: 5 E e
-    digit | word_letter,                             // 6: 6 F f
-    digit,                                           // 7
-    digit,                                           // 8
-    control_blank | digit | word_letter | letter_i_n,  // 9: TAB 9 I i
-    control_blank | punctuation,                     // A: LF *
-    punctuation | semicolon,                         // B: + ;
-    punctuation,                                     // C: ,
-    control_blank | punctuation,                     // D: CR -
-    punctuation | word_letter | letter_i_n,          // E: . N n
-    punctuation,                                     // F: /
-};
-alignas(16) constexpr std::array<std::uint8_t, 16> by_high_nibble = {
-    control_blank,                                   // 0x00 to 0x0F
-    0,
-    punctuation,                                     // 0x20 to 0x2F
-    digit | semicolon,                               // 0x30 to 0x3F
-    letter_d_e | word_letter | letter_i_n,           // 0x40 to 0x4F
-    0,
-    letter_d_e | word_letter | letter_i_n,           // 0x60 to 0x6F
-    0, 0, 0, 0, 0, 0, 0, 0, 0,                       // 0x70 and up, Japanese text among them
-};
+namespace bc = scoredist::byte_classes;
 
-constexpr std::array<std::uint8_t, 256> byte_classes = [] {
+constexpr std::array<std::uint8_t, 256> scan_classes = [] {
   std::array<std::uint8_t, 256> classes{};
-  for (std::size_t c = 0; c < 256; ++c) {
-    classes[c] = static_cast<std::uint8_t>(by_low_nibble[c & 15] & by_high_nibble[c >> 4]);
+  for (int c = 0; c < 256; ++c) {
+    const bc::byte_class k = bc::of(c);
+    const int high = c >> 4;
+    std::uint8_t bits = 0;
+    if ((k & (bc::separator | bc::number_byte)) != 0) {
+      if (high == 0) bits |= control_blank;
+      if (high == 2) bits |= punctuation;
+      if (high == 3) bits |= (k & bc::digit) != 0 ? digit : semicolon;
+    }
+    if ((k & bc::exponent_letter) != 0) bits |= letter_d_e;
+    if ((k & (bc::letter_i | bc::letter_n | bc::letter_a | bc::letter_f | bc::exponent_letter)) != 0) bits |= word_letter;
+    if ((k & (bc::letter_i | bc::letter_n)) != 0) bits |= letter_i_n;
+    classes[static_cast<std::size_t>(c)] = bits;
   }
   return classes;
 }();
 
+// The nibble tables, made from the classes; the check below proves that every class is
+// such a set of nibbles, so that the lookups give exactly the classes.
+constexpr std::array<std::uint8_t, 16> nibble_table(bool by_low) {
+  std::array<std::uint8_t, 16> table{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    const std::size_t at = by_low ? c & 15 : c >> 4;
+    table[at] = static_cast<std::uint8_t>(table[at] | scan_classes[c]);
+  }
+  return table;
+}
+alignas(16) constexpr std::array<std::uint8_t, 16> by_low_nibble = nibble_table(true);
+alignas(16) constexpr std::array<std::uint8_t, 16> by_high_nibble = nibble_table(false);
+static_assert([] {
+  for (std::size_t c = 0; c < 256; ++c) {
+    if ((by_low_nibble[c & 15] & by_high_nibble[c >> 4]) != scan_classes[c]) return false;
+  }
+  return true;
+}(), "every class of the vector forms is a set of low nibbles times a set of high nibbles");
+
 bool has_class(int c, std::uint8_t classes) {
-  return c != end_of_data && (byte_classes[static_cast<std::size_t>(c)] & classes) != 0;
+  return c != end_of_data && (scan_classes[static_cast<std::size_t>(c)] & classes) != 0;
+}
+
+// The first three bytes of a line whose first byte is not its LF settle most rejected
+// lines by the rules of rejected_with_line: true when the line is rejected whatever
+// follows. Digits are looked at up to two, words up to their third letter; anything
+// else gets the closer look. A byte past the end of the data reads as a comma, which
+// there stands for that end: after digits it ends a number, after anything else it
+// breaks the entry as the end does.
+constexpr bool window_rejects(int b0, int b1, int b2) {
+  const bc::byte_class k0 = bc::of(b0);
+  const bc::byte_class k1 = bc::of(b1);
+  const bc::byte_class k2 = bc::of(b2);
+  if ((k0 & bc::may_begin_entry) == 0 || (k0 & bc::star) != 0) return true;
+  if ((k0 & bc::letter_i) != 0) return !((k1 & bc::letter_n) != 0 && (k2 & bc::letter_f) != 0);
+  if ((k0 & bc::letter_n) != 0) return !((k1 & bc::letter_a) != 0 && (k2 & bc::letter_n) != 0);
+  if ((k0 & bc::sign) != 0) {
+    // After the sign a digit, a point or the first letter of a word, and then a byte
+    // that may go on with a number or is the second letter of "inf" or "nan".
+    return (k1 & (bc::digit | bc::point | bc::letter_i | bc::letter_n)) == 0 ||
+           (k2 & (bc::may_follow_digits | bc::letter_n | bc::letter_a)) == 0;
+  }
+  if ((k0 & bc::point) != 0) return (k1 & (bc::digit | bc::star)) == 0;
+  if ((k0 & bc::digit) != 0) {
+    return (k1 & bc::may_follow_digits) == 0 || ((k1 & bc::digit) != 0 && (k2 & bc::may_follow_digits) == 0);
+  }
+  return false;
 }
 
 // Whether the entry that begins at `first`, the first non-blank byte of a line and not
@@ -89,6 +121,9 @@ bool rejected_with_line(const unsigned char* first, const unsigned char* limit) 
   const auto at = [limit](const unsigned char* p) { return p < limit ? int{*p} : end_of_data; };
   const int c = *first;
   if (!has_class(c, may_begin_entry)) return true;
+  // What the first three bytes settle, as the forms that judge many lines at once see it.
+  const auto window_byte = [limit](const unsigned char* p) { return p < limit ? int{*p} : int{','}; };
+  if (window_rejects(c, window_byte(first + 1), window_byte(first + 2))) return true;
   if (is_digit(c)) {
     const unsigned char* p = first + 1;
     while (p < limit && is_digit(*p)) ++p;
@@ -178,7 +213,7 @@ struct block_carry {
 
 // The events of the 64 bytes described by `m`; `valid` has the bits of the bytes
 // before the limit.
-[[gnu::always_inline]] inline block_events find_events(const block_masks& m, block_carry& carry,
+[[maybe_unused, gnu::always_inline]] inline block_events find_events(const block_masks& m, block_carry& carry,
                                                        std::uint64_t valid) {
   // Each line start, carried through the blanks after it by an addition, lands on the
   // line's first non-blank byte; a carry out of the top goes on into the next block.
@@ -222,9 +257,10 @@ struct checked_block {
 
 // Settles, in order, the events of the block at `origin` that the masks left open.
 // Kept out of line: most blocks have none.
-[[gnu::noinline]] checked_block check_events(const unsigned char* begin, const unsigned char* limit,
-                                             const unsigned char* origin, std::uint64_t rejected_events,
-                                             std::uint64_t to_check, std::uint64_t after_digits) {
+[[maybe_unused, gnu::noinline]] checked_block check_events(const unsigned char* begin, const unsigned char* limit,
+                                                           const unsigned char* origin,
+                                                           std::uint64_t rejected_events, std::uint64_t to_check,
+                                                           std::uint64_t after_digits) {
   std::uint64_t rejected = 0;
   while (to_check != 0) {
     const std::uint64_t bit = to_check & (0 - to_check);
@@ -249,7 +285,120 @@ struct checked_block {
   return {nullptr, rejected + static_cast<std::uint64_t>(std::popcount(rejected_events))};
 }
 
-line_scan_result finish(const unsigned char* begin, const unsigned char* stop, std::uint64_t rejected,
+// The rule as bits, for forms that judge many lines at once: each byte of a window
+// looked up in the table of its place, then per bit  first & ~(second & third)  for the
+// bits 0 to 5 and  first & second & ~third  for bit 6. A line is rejected when one of
+// these bits is set.
+namespace window_bits {
+constexpr std::uint8_t breaks = 0x01;        // first: begins no entry (and "*")
+constexpr std::uint8_t word_i = 0x02;        // first i, second n, third f
+constexpr std::uint8_t word_n = 0x04;        // first n, second a, third n
+constexpr std::uint8_t sign = 0x08;          // first + -, second and third bytes that may follow a sign
+constexpr std::uint8_t point = 0x10;         // first ., second a byte that may follow a leading point
+constexpr std::uint8_t one_digit = 0x20;     // first a digit, second a byte that may follow digits
+constexpr std::uint8_t two_digits = 0x40;    // first a digit, second a digit, third one that may follow digits
+constexpr std::uint8_t nand_rule = 0x3f;     // the bits judged first & ~(second & third)
+}  // namespace window_bits
+
+constexpr std::uint8_t first_place_bits(int c) {
+  namespace w = window_bits;
+  const bc::byte_class k = bc::of(c);
+  if ((k & bc::may_begin_entry) == 0 || (k & bc::star) != 0) return w::breaks;
+  std::uint8_t bits = 0;
+  if ((k & bc::letter_i) != 0) bits |= w::word_i;
+  if ((k & bc::letter_n) != 0) bits |= w::word_n;
+  if ((k & bc::sign) != 0) bits |= w::sign;
+  if ((k & bc::point) != 0) bits |= w::point;
+  if ((k & bc::digit) != 0) bits |= w::one_digit | w::two_digits;
+  return bits;
+}
+
+constexpr std::uint8_t second_place_bits(int c) {
+  namespace w = window_bits;
+  const bc::byte_class k = bc::of(c);
+  std::uint8_t bits = 0;
+  if ((k & bc::letter_n) != 0) bits |= w::word_i;
+  if ((k & bc::letter_a) != 0) bits |= w::word_n;
+  if ((k & (bc::digit | bc::point | bc::letter_i | bc::letter_n)) != 0) bits |= w::sign;
+  if ((k & (bc::digit | bc::star)) != 0) bits |= w::point;
+  if ((k & bc::may_follow_digits) != 0) bits |= w::one_digit;
+  if ((k & bc::digit) != 0) bits |= w::two_digits;
+  return bits;
+}
+
+constexpr std::uint8_t third_place_bits(int c) {
+  namespace w = window_bits;
+  const bc::byte_class k = bc::of(c);
+  std::uint8_t bits = w::point | w::one_digit;  // rules that stop at the second byte
+  if ((k & (bc::may_follow_digits | bc::letter_n | bc::letter_a)) != 0) bits |= w::sign;
+  if ((k & bc::letter_f) != 0) bits |= w::word_i;
+  if ((k & bc::letter_n) != 0) bits |= w::word_n;
+  if ((k & bc::may_follow_digits) != 0) bits |= w::two_digits;
+  return bits;
+}
+
+constexpr bool window_bits_reject(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+  const auto nand = static_cast<std::uint8_t>(a & ~(b & c));
+  const auto and_not = static_cast<std::uint8_t>(a & b & ~c);
+  return (nand & window_bits::nand_rule) != 0 || (and_not & window_bits::two_digits) != 0;
+}
+
+// The bits give exactly the rule, for every window of bytes below 0x80 (a byte of the
+// same class stands for all others; the first byte is not an LF). A line that begins
+// with a byte from 0x80 up begins no entry, which the forms test apart.
+static_assert([] {
+  int representative[64] = {};
+  int count = 0;
+  for (int c = 0; c < 0x80; ++c) {
+    bool seen = false;
+    for (int i = 0; i < count; ++i) seen = seen || (bc::of(representative[i]) == bc::of(c));
+    if (!seen) representative[count++] = c;
+  }
+  for (int i = 0; i < count; ++i) {
+    const int b0 = representative[i];
+    if (b0 == '\n') continue;
+    for (int j = 0; j < count; ++j) {
+      for (int k = 0; k < count; ++k) {
+        const int b1 = representative[j];
+        const int b2 = representative[k];
+        if (window_bits_reject(first_place_bits(b0), second_place_bits(b1), third_place_bits(b2)) !=
+            window_rejects(b0, b1, b2)) {
+          return false;
+        }
+      }
+    }
+  }
+  return window_rejects(0x80, ',', ',') && window_rejects(0xff, ',', ',');
+}(), "the window bits give the window rule");
+static_assert(bc::of(0x7f ^ '\n') == bc::of(0x80) && bc::of(0x80) == 0,
+              "bytes from 0x80 up read as the byte at index 0x7f, which has their (lack of) class");
+
+// The tables by place, indexed by a byte XOR LF, so that an LF reads as 0 and the test
+// for line feeds is a test for zeros.
+constexpr std::array<std::uint8_t, 128> place_table(std::uint8_t (*bits)(int)) {
+  std::array<std::uint8_t, 128> table{};
+  for (int c = 0; c < 128; ++c) table[static_cast<std::size_t>(c ^ '\n')] = bits(c);
+  return table;
+}
+[[maybe_unused]] alignas(64) constexpr std::array<std::uint8_t, 128> first_place = place_table(first_place_bits);
+[[maybe_unused]] alignas(64) constexpr std::array<std::uint8_t, 128> second_place = place_table(second_place_bits);
+[[maybe_unused]] alignas(64) constexpr std::array<std::uint8_t, 128> third_place = place_table(third_place_bits);
+
+// The fate of the line that begins at `*start` (not its LF), by the closer look; on
+// stop, `*start` becomes its first non-blank byte, or `limit` when only blanks are left.
+[[maybe_unused]] line_fate fate_from_line_start(const unsigned char*& start, const unsigned char* limit) {
+  const unsigned char* p = start;
+  while (p != limit && is_blank(*p)) ++p;
+  if (p == limit) {
+    start = limit;
+    return line_fate::stop;
+  }
+  if (*p == '\n') return line_fate::blank;
+  start = p;
+  return fate_of_line(p, limit);
+}
+
+[[maybe_unused]] line_scan_result finish(const unsigned char* begin, const unsigned char* stop, std::uint64_t rejected,
                         bool after_line_end) {
   return {stop, rejected, follows_blank_line(begin, stop, after_line_end)};
 }
@@ -262,14 +411,14 @@ struct padded_tail {
   std::uint64_t valid;
 };
 
-void pad_tail(padded_tail& tail, const unsigned char* from, const unsigned char* limit) {
+[[maybe_unused]] void pad_tail(padded_tail& tail, const unsigned char* from, const unsigned char* limit) {
   const auto count = static_cast<std::size_t>(limit - from);
   std::memcpy(tail.bytes, from, count);
   std::memset(tail.bytes + count, ',', sizeof tail.bytes - count);
   tail.valid = (count == 64) ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
-std::uint64_t join(std::uint32_t low, std::uint32_t high) {
+[[maybe_unused]] std::uint64_t join(std::uint32_t low, std::uint32_t high) {
   return std::uint64_t{low} | (std::uint64_t{high} << 32);
 }
 
@@ -412,6 +561,120 @@ SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, cons
   return finish(begin, limit, rejected, after_line_end);
 }
 
+#define SCOREDIST_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi,popcnt")))
+#define SCOREDIST_AVX512_INLINE \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi,popcnt"), always_inline)) inline
+
+struct place_vectors {
+  __m512i first_low, first_high, second_low, second_high, third_low, third_high, line_feed, top;
+};
+
+SCOREDIST_AVX512_INLINE place_vectors avx512_places() {
+  return {_mm512_loadu_si512(first_place.data()),  _mm512_loadu_si512(first_place.data() + 64),
+          _mm512_loadu_si512(second_place.data()), _mm512_loadu_si512(second_place.data() + 64),
+          _mm512_loadu_si512(third_place.data()),  _mm512_loadu_si512(third_place.data() + 64),
+          _mm512_set1_epi8('\n'), _mm512_set1_epi8(0x7f)};
+}
+
+// What a block says about the lines that begin in it, a bit per byte: where they begin,
+// which are rejected and which need a closer look.
+struct block_lines {
+  __mmask64 starts;
+  __mmask64 rejected;
+  __mmask64 closer;
+};
+
+// The lines that begin in the 64 bytes at `p` (bytes p + 64 and p + 65 must be
+// readable): the window rule is judged at every byte, from the byte and the two after
+// it, each looked up in the table of its place, and kept where a line begins. Empty
+// lines begin nothing here; unless the block is `whole`, only the starts in `valid`
+// count.
+template <bool whole>
+SCOREDIST_AVX512_INLINE block_lines avx512_lines(const unsigned char* p, __mmask64& carry, std::uint64_t valid,
+                                                 const place_vectors& v) {
+  // Bytes from 0x80 up read as 0x7f, the index of a letter that has no class, as they
+  // have none: a table lookup takes seven bits only.
+  const __m512i x0 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p), v.line_feed), v.top);
+  const __m512i x1 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p + 1), v.line_feed), v.top);
+  const __m512i x2 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p + 2), v.line_feed), v.top);
+  const __mmask64 line_feed = _mm512_testn_epi8_mask(x0, x0);
+  __mmask64 starts = _kandn_mask64(line_feed, _kor_mask64(_kshiftli_mask64(line_feed, 1), carry));
+  if (!whole) starts = _kand_mask64(starts, _cvtu64_mask64(valid));
+  carry = _kshiftri_mask64(line_feed, 63);
+  const __m512i a = _mm512_permutex2var_epi8(v.first_low, x0, v.first_high);
+  const __m512i b = _mm512_permutex2var_epi8(v.second_low, x1, v.second_high);
+  const __m512i c = _mm512_permutex2var_epi8(v.third_low, x2, v.third_high);
+  const __m512i and_not = _mm512_ternarylogic_epi32(a, b, c, 0x40);  // a & b & ~c
+  const __m512i nand = _mm512_ternarylogic_epi32(a, b, c, 0x70);     // a & ~(b & c)
+  const __mmask64 rejected =
+      _kand_mask64(_kor_mask64(_mm512_test_epi8_mask(nand, _mm512_set1_epi8(window_bits::nand_rule)),
+                               _mm512_test_epi8_mask(and_not, _mm512_set1_epi8(window_bits::two_digits))),
+                   starts);
+  return {starts, rejected, _kandn_mask64(rejected, starts)};
+}
+
+// Settles, in order, the lines of a block that need a closer look. Kept out of line:
+// most blocks have none.
+[[gnu::noinline]] SCOREDIST_AVX512 checked_block avx512_look_closer(const unsigned char* limit,
+                                                                    const unsigned char* origin,
+                                                                    std::uint64_t rejected_at, std::uint64_t closer_at) {
+  std::uint64_t rejected = 0;
+  while (closer_at != 0) {
+    const std::uint64_t bit = closer_at & (0 - closer_at);
+    closer_at ^= bit;
+    const unsigned char* start = origin + std::countr_zero(bit);
+    const line_fate fate = fate_from_line_start(start, limit);
+    if (fate == line_fate::stop) {
+      return {start, rejected + static_cast<std::uint64_t>(std::popcount(rejected_at & (bit - 1)))};
+    }
+    rejected += (fate == line_fate::rejected) ? 1 : 0;
+  }
+  return {nullptr, rejected + static_cast<std::uint64_t>(std::popcount(rejected_at))};
+}
+
+SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, const unsigned char* limit,
+                                                    bool after_line_end) {
+  const place_vectors v = avx512_places();
+  std::uint64_t rejected = 0;
+  __mmask64 carry = _cvtu64_mask64(1);
+  const unsigned char* b = begin;
+  // The blocks whose bytes and the two after them lie before the limit.
+  for (std::ptrdiff_t blocks = limit - begin >= 66 ? (limit - begin - 66) / 64 + 1 : 0; blocks != 0; --blocks, b += 64) {
+    const block_lines lines = avx512_lines<true>(b, carry, ~std::uint64_t{0}, v);
+    if (_kortestz_mask64_u8(lines.closer, lines.closer) != 0) {
+      rejected += static_cast<std::uint64_t>(std::popcount(_cvtmask64_u64(lines.rejected)));
+      continue;
+    }
+    const checked_block checked =
+        avx512_look_closer(limit, b, _cvtmask64_u64(lines.rejected), _cvtmask64_u64(lines.closer));
+    rejected += checked.rejected;
+    if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
+  }
+  // The last bytes, fewer than 66, from a copy with commas after them. The copy is not
+  // aligned: GCC for Windows keeps the stack aligned to 16 bytes only.
+  if (b != limit) {
+    unsigned char tail[128 + 2];
+    const auto count = static_cast<std::size_t>(limit - b);
+    std::memcpy(tail, b, count);
+    std::memset(tail + count, ',', sizeof tail - count);
+    for (std::size_t offset = 0; offset < count; offset += 64) {
+      const std::size_t left = count - offset;
+      const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+      const block_lines lines = avx512_lines<false>(tail + offset, carry, valid, v);
+      const checked_block checked =
+          avx512_look_closer(limit, b + offset, _cvtmask64_u64(lines.rejected), _cvtmask64_u64(lines.closer));
+      rejected += checked.rejected;
+      if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
+    }
+  }
+  return finish(begin, limit, rejected, after_line_end);
+}
+
+bool processor_has_avx512() {
+  static const bool has = platform::processor_has_avx512_bytes();
+  return has;
+}
+
 bool processor_has_avx2() {
   static const bool has = platform::processor_has_avx2();
   return has;
@@ -431,11 +694,13 @@ bool can_run(line_scan_form form) {
 #if SCOREDIST_X86_64
   if (form == line_scan_form::sse2) return true;
   if (form == line_scan_form::avx2) return processor_has_avx2();
+  if (form == line_scan_form::avx512) return processor_has_avx512();
 #endif
   return false;
 }
 
 line_scan_form best_line_scan_form() {
+  if (can_run(line_scan_form::avx512)) return line_scan_form::avx512;
   if (can_run(line_scan_form::avx2)) return line_scan_form::avx2;
   if (can_run(line_scan_form::sse2)) return line_scan_form::sse2;
   return line_scan_form::plain;
@@ -450,6 +715,7 @@ void choose_line_scan_form(line_scan_form form) {
 line_scan_result scan_lines(line_scan_form form, const unsigned char* begin, const unsigned char* limit,
                             bool after_line_end) {
 #if SCOREDIST_X86_64
+  if (form == line_scan_form::avx512 && processor_has_avx512()) return scan_lines_avx512(begin, limit, after_line_end);
   if (form == line_scan_form::avx2 && processor_has_avx2()) return scan_lines_avx2(begin, limit, after_line_end);
   if (form == line_scan_form::sse2) return scan_lines_sse2(begin, limit, after_line_end);
 #else

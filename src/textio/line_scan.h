@@ -15,6 +15,8 @@ enum class line_scan_form : std::uint8_t {
   plain,  // line by line; any processor
   sse2,   // 64-byte blocks, 16 bytes at a time; any x86-64 processor
   avx2,   // 64-byte blocks, 32 bytes at a time; x86-64 processors with AVX2
+  avx512, // 64-byte blocks at once, every line's first three bytes judged together;
+          // x86-64 processors with AVX-512 BW, VL and VBMI
 };
 
 // Whether this processor can run `form`.

@@ -153,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 : std::string(reinterpret_cast<const char*>(rest.data()), rest.size());
 
   const outcome expected = by_full_rules(bytes, slot_count);
-  for (const line_scan_form form : {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2}) {
+  for (const line_scan_form form :
+       {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2, line_scan_form::avx512}) {
     if (!scoredist::can_run(form)) continue;
     byte_source src = scoredist::make_memory_source(bytes);
     const outcome from_memory = by_loop(src, slot_count, form);
