@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the teachers' guide as one HTML file that reads and prints on its own (the style
-# sheet inside, a table of contents, the examples as code blocks) from docs/guide-ja.md,
+# sheet and the screenshots inside, a table of contents, the examples as code blocks) from docs/guide-ja.md,
 # with Debian's pandoc, and checks that every link inside it leads somewhere.
 #   tools/build-guide.sh [OUTPUT]    (default: build-guide/guide-ja.html)
 set -euo pipefail
@@ -15,14 +15,17 @@ trap 'rm -f "$style"' EXIT
 # first heading becomes the title, the chapters the top level of the contents.
 pandoc "$top/docs/guide-ja.md" --from=markdown-smart+gfm_auto_identifiers --to=html5 --standalone \
   --shift-heading-level-by=-1 --toc --toc-depth=2 --variable=lang:ja --metadata=toc-title:目次 \
-  --lua-filter="$top/docs/html/guide.lua" --include-in-header="$style" --no-highlight --output="$out"
+  --lua-filter="$top/docs/html/guide.lua" --include-in-header="$style" --no-highlight \
+  --self-contained --resource-path="$top/docs" --output="$out"
 python3 - "$out" <<'PY'
 import re
 import sys
 html = open(sys.argv[1], encoding='utf-8').read()
 ids = set(re.findall(r' id="([^"]+)"', html))
 broken = sorted({t for t in re.findall(r' href="#([^"]+)"', html) if t not in ids})
-outside = sorted(set(re.findall(r' (?:src|href)="((?!#)[^"]+)"', html)))
+# The screenshots are inside the page (data: addresses); any other address leads out of it,
+# and so does a picture that pandoc could not find.
+outside = sorted(set(re.findall(r' (?:src|href)="((?!#|data:image/png;base64,)[^"]+)"', html)))
 if broken or outside:
     for target in broken:
         print(f'build-guide: a link to #{target}, which is no heading', file=sys.stderr)

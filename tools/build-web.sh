@@ -33,7 +33,8 @@ cmake --build "$build/wasm" --target scoredist_web scoredist_entry_readings
 site="$build/site"
 rm -rf "$site"
 mkdir -p "$site"
-cp "$top/web/index.html" "$top/web/style.css" "$top/web/run.js" "$top/web/grid.js" "$top/web/page.js" "$site/"
+cp "$top/web/index.html" "$top/web/style.css" "$top/web/run.js" "$top/web/grid.js" "$top/web/columns.js" \
+  "$top/web/results.js" "$top/web/page.js" "$site/"
 python3 "$top/web/make_cell_widths.py" "$site/cell_widths.js"
 # The worker's whole source as one text in a script of its own: the page starts the
 # worker from it as a Blob, which also works where the page was opened from a folder.

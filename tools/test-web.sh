@@ -5,7 +5,9 @@
 #  2. the differential's 300 cases through window.scoredist.run in headless Chromium
 #     against the Linux build;
 #  3. the page as a teacher uses it, its screenshot, and that nothing leaves it
-#     (tests/web/page_test.mjs).
+#     (tests/web/page_test.mjs);
+#  4. the score column chooser, the rejected lines, the pictures and the print view along
+#     the teacher's path (tests/web/teacher_test.mjs over tests/web/teacher_path.mjs).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-web"
@@ -55,4 +57,7 @@ if [ -f "$top/tests/web/page_test.mjs" ]; then
   echo "== the page as a teacher uses it"
   node --test "$top/tests/web/page_test.mjs"
 fi
+echo "== what the page gives beyond the console: the score column, the rejected lines, the pictures, print"
+# The rejected lines are held against the error count over the differential's data files.
+SCOREDIST_WEB_CASES="$scratch/cases" node --test "$top/tests/web/teacher_test.mjs"
 echo "-- web stage: $((SECONDS - started)) s"

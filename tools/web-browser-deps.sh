@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # What the web edition's checks and benchmark need besides the build: Debian's Chromium,
-# the Noto CJK fonts for its screenshots, and playwright-core from npm in
+# the Noto CJK fonts for its screenshots, poppler-utils for the print view's pages as
+# pictures, and playwright-core from npm in
 # build-web/npm, which drives the system's Chromium (it downloads no browser).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-packages=(chromium fonts-noto-cjk)
+packages=(chromium fonts-noto-cjk poppler-utils)
 # Node and npm may come from another package than Debian's (npm inside nodejs, say).
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)

@@ -19,6 +19,11 @@ const downloads = $('downloads');
 const stop_button = $('stop');
 const again_button = $('again');
 const chooser = $('choose');
+const columns_box = $('columns');
+const column_note = $('column-note');
+const rejected_box = $('rejected');
+const pictures_box = $('pictures');
+const print_view = $('print-view');
 const grid = new cell_grid(screen_box);
 grid.sizer.append(answer);
 
@@ -140,7 +145,41 @@ function ended(run, record) {
   }
 }
 
+let print_source = null;  // what the print view shows once printing begins
+
+function clear_results() {
+  rejected_box.hidden = true;
+  pictures_box.hidden = true;
+  print_source = null;
+  print_view.replaceChildren();
+  delete print_view.dataset.ready;
+}
+
+window.addEventListener('beforeprint', () => {
+  if (!print_source || print_view.childElementCount) return;
+  fill_print_view(print_view, print_source.name, print_source.table, print_source.pictures);
+});
+
+// The table file's name up to and including its dot, for the pictures' names.
+function picture_stem(record) {
+  const table = [...record.written].find((name) => name.endsWith('.tbl.txt'));
+  return table ? base_name(table).slice(0, -'tbl.txt'.length) : 'scoredist.';
+}
+
 function on_message(record, message) {
+  if (message.type === 'rejected' && current && current.record === record) {
+    show_rejected(rejected_box, record.rejected, current.handed);
+  }
+  if (message.type === 'pictures' && current && current.record === record) {
+    show_pictures(pictures_box, record.pictures, picture_stem(record));
+    // The print view is made when printing begins: a run of many blocks has large
+    // pictures, and the page keeps to the screen until then.
+    const table = [...record.written].find((name) => name.endsWith('.tbl.txt'));
+    if (table) {
+      print_source = {name: record.rejected?.name ?? last_chosen, table: record.files.get(table), pictures: record.pictures};
+      print_view.dataset.ready = 'true';
+    }
+  }
   if (message.type === 'write' && (message.target === 1 || message.target === 2)) grid.write(message.bytes);
   if (message.type === 'full') say(full_message, true);
   if (message.type === 'step') {
@@ -155,41 +194,139 @@ function start_run() {
   current = null;
   if (replaced) runner.stop();
   clear_downloads();
+  clear_results();
   grid.clear();
   answer.disabled = true;
   stop_button.disabled = false;
   document.body.dataset.waiting = '';
   const files = [...chosen.entries()].map(([name, bytes]) => [name, bytes.slice()]);
   const run = runner.start(files, on_message);
+  run.handed = handed;
   current = run;
   last_record = run.record;
   run.ended.then((record) => ended(run, record));
 }
 
-// Files chosen or dropped join the run's folder. A run that asks for the data file's
-// name gets them at once and the first one's name in its prompt; otherwise a new run
-// starts with them.
-async function choose(file_list) {
-  const files = [...file_list];
-  if (!files.length) return;
-  const read = await Promise.all(files.map(async (file) => [file.name, new Uint8Array(await file.arrayBuffer())]));
-  for (const [name, bytes] of read) chosen.set(name, bytes);
-  last_chosen = read[0][0];
-  if (current && current.record.waiting && current.record.waiting.next === awaited.data_file_name) {
-    current.add_files(read.map(([name, bytes]) => [name, bytes.slice()]));
+// The data file the page handed the run last: {name, study, prepared, changed}, or null
+// for a file handed as it came without a look (none yet).
+let handed = null;
+let data_file = null;  // the data file chosen last: {name, bytes, study}
+
+// A data file handed to the run under its own name: at once to a run that asks for the
+// data file's name, with its name in the prompt; otherwise to a new run.
+function hand_data_file(name, bytes) {
+  chosen.set(name, bytes);
+  last_chosen = name;
+  if (current && current.record.status === null && current.record.waiting &&
+      current.record.waiting.next === awaited.data_file_name) {
+    current.add_files([[name, bytes.slice()]]);
+    current.handed = handed;
     answer.value = last_chosen;
     answer.focus({preventScroll: true});
     say('データファイル名を確かめてリターンを押してください。');
   } else {
-    // For the page's own checks: the screen as shown, and how many bytes a file holds.
-window.__scoredist_page = {
-  screen_text: () => grid.text(),
-  written: (name) => last_record?.files.get(name)?.size ?? 0,
-  rows: () => grid.rows_count,
-};
-
-start_run();
+    start_run();
   }
+}
+
+// Column `c` of the chosen data file as the scores: the file of that column alone, or
+// the file as it came when the program reads that already.
+function use_column(c) {
+  const {name, bytes, study} = data_file;
+  const prepared = prepare_column(study, c);
+  handed = {name, study, prepared, changed: prepared.changed, column: c};
+  column_note.hidden = !prepared.changed;
+  column_note.textContent = prepared.changed
+    ? `${name} の ${column_name(study, c)}を得点として読みます。${prepared.changes.map((change) => `${change}。`).join('')}`
+    : '';
+  mark_column(c);
+  if (!columns_box.hidden) {
+    $('columns-question').textContent = `得点の列は${column_name(study, c)}です。` +
+      'ほかの列で実行するときは、その列の見出しを押してください。';
+    $('columns-confirm').hidden = true;
+  }
+  hand_data_file(name, prepared.changed ? prepared.bytes : bytes);
+}
+
+// The first rows as a table whose columns are picked by their heads (or any of their
+// cells), the proposed one marked; the proposal is confirmed with its own button.
+const rows_previewed = 8;
+function show_columns(study, proposed) {
+  const head = document.createElement('tr');
+  for (let c = 0; c < study.columns; ++c) {
+    const th = document.createElement('th');
+    const pick = document.createElement('button');
+    pick.type = 'button';
+    pick.className = 'column-pick';
+    pick.dataset.column = String(c);
+    pick.textContent = column_name(study, c);
+    th.append(pick);
+    head.append(th);
+  }
+  const body = study.rows.slice(study.header ? 1 : 0, (study.header ? 1 : 0) + rows_previewed).map((row) => {
+    const tr = document.createElement('tr');
+    for (let c = 0; c < study.columns; ++c) {
+      const td = document.createElement('td');
+      td.dataset.column = String(c);
+      td.textContent = row.cells[c]?.text ?? '';
+      tr.append(td);
+    }
+    return tr;
+  });
+  const table = $('columns-table');
+  table.replaceChildren(document.createElement('thead'), document.createElement('tbody'));
+  table.tHead.append(head);
+  table.tBodies[0].append(...body);
+  table.dataset.proposed = String(proposed);
+  const why = {
+    header: '1 行目は見出しのようです',
+    in_order: '1 列目は 1, 2, 3, … と並ぶ番号のようです',
+    not_scores: '1 列目のほとんどは数として読めません（氏名などのようです）',
+  }[study.reason];
+  $('columns-question').textContent = `${data_file.name} の ${why}。${column_name(study, proposed)}を得点として読みます。` +
+    'よければ「この列で読む」を、ほかの列ならその列の見出しを押してください。';
+  $('columns-confirm').textContent = `この列で読む（${column_name(study, proposed)}）`;
+  $('columns-confirm').hidden = false;
+  columns_box.hidden = false;
+  mark_column(proposed, true);
+  $('columns-confirm').focus({preventScroll: true});
+  columns_box.scrollIntoView({block: 'nearest'});
+  say('得点の列を確かめてください。');
+}
+
+// Marks the column in use (or proposed, before the teacher has said).
+function mark_column(c, proposal = false) {
+  for (const cell of columns_box.querySelectorAll('[data-column]')) {
+    const here = cell.dataset.column === String(c);
+    cell.classList.toggle('chosen', here);
+    if (cell.tagName === 'BUTTON') cell.setAttribute('aria-pressed', String(here));
+  }
+  columns_box.dataset.column = String(c);
+  columns_box.dataset.confirmed = String(!proposal);
+}
+
+// Files chosen or dropped join the run's folder; the first is the data file. When its
+// first column is not the scores the teacher is asked for the column first.
+async function choose(file_list) {
+  const files = [...file_list];
+  if (!files.length) return;
+  columns_box.hidden = true;  // until this file has been looked at
+  const read = await Promise.all(files.map(async (file) => [file.name, new Uint8Array(await file.arrayBuffer())]));
+  // A run that computes is ended: the file is for a new run, and the program is free
+  // to judge its cells.
+  if (current && current.record.status === null && document.body.dataset.waiting === '' && current.record.waiting) {
+    runner.stop();
+  }
+  for (const [name, bytes] of read.slice(1)) chosen.set(name, bytes);
+  const [name, bytes] = read[0];
+  const study = await study_data_file(bytes, (cells) => runner.judge(cells));
+  data_file = {name, bytes, study};
+  if (study.ask) {
+    column_note.hidden = true;
+    show_columns(study, study.proposed);
+    return;
+  }
+  use_column(0);
 }
 
 answer.addEventListener('compositionstart', () => { composing = true; });
@@ -220,6 +357,13 @@ chooser.addEventListener('change', () => {
 stop_button.addEventListener('click', () => runner.stop());
 again_button.addEventListener('click', start_run);
 screen_box.addEventListener('click', () => { if (!answer.disabled) answer.focus({preventScroll: true}); });
+$('columns-confirm').addEventListener('click', () => use_column(Number($('columns-table').dataset.proposed)));
+// A column's head or any of its cells picks it: one click or tap, also for a second run.
+$('columns-table').addEventListener('click', (event) => {
+  const cell = event.target.closest('[data-column]');
+  if (cell && data_file) use_column(Number(cell.dataset.column));
+});
+$('print').addEventListener('click', () => window.print());
 // A window made shorter under the answer box (an on-screen keyboard that takes the lower
 // part of the screen) scrolls the box back into view, once the screen has followed its
 // last row.

@@ -55,6 +55,19 @@ class byte_file {
 
   bytes() { return this.joined().subarray(0, this.size); }
 
+  // The first `count` bytes at most, without joining a large file's pieces.
+  head(count) {
+    const out = new Uint8Array(Math.min(count, this.size));
+    let at = 0;
+    for (const piece of this.pieces) {
+      if (at === out.length) break;
+      const part = piece.subarray(0, out.length - at);
+      out.set(part, at);
+      at += part.length;
+    }
+    return out;
+  }
+
   blob(type) { return new Blob(this.pieces, {type}); }
 }
 
@@ -93,8 +106,13 @@ function new_run_record() {
     status: null,      // the exit status once the run has ended
     stopped: false,
     crashed: null,     // what ended the program unexpectedly, if anything did
+    rejected: null,    // once the scores are read: the data file's rejected lines
+    pictures: null,    // once the blocks are made: {blocks, scores} as SVG text
   };
 }
+
+// What the reader makes of an entry (scoredist::entry_outcome).
+const entry_outcome = Object.freeze({value: 0, empty: 1, rejected: 2, blank: 3});
 
 // What a typed run waits for (scoredist::awaited).
 const awaited = Object.freeze({
@@ -131,6 +149,12 @@ function take_message(record, message) {
       break;
     case 'full':
       record.full = true;
+      break;
+    case 'rejected':
+      record.rejected = {name: message.name, lines: message.lines};
+      break;
+    case 'pictures':
+      record.pictures = {blocks: message.blocks, scores: message.scores};
       break;
     case 'step':
       record.waiting = message;
@@ -170,9 +194,35 @@ function start_worker() {
 // of the worker after the run's record took it (the page shows the screen as it grows).
 class program_runner {
   constructor(worker = null) {
-    this.current = worker ?? start_worker();
     this.queue = Promise.resolve();
     this.stop_current = null;
+    this.asked = new Map();  // questions beside the runs, by their number: {resolve, message}
+    this.next_question = 1;
+    this.take_worker(worker ?? start_worker());
+  }
+
+  // A worker for the runs from now on; the questions it has not answered go to it again.
+  take_worker(handle) {
+    this.current = handle;
+    handle.worker.addEventListener('message', (event) => {
+      const asked = this.asked.get(event.data.id);
+      if (event.data.type !== 'judged' || !asked) return;
+      this.asked.delete(event.data.id);
+      asked.resolve(event.data);
+    });
+    for (const {message} of this.asked.values()) handle.worker.postMessage(message);
+  }
+
+  // What the reader makes of each cell (Uint8Arrays) as a data file's first line:
+  // {outcomes, values}, outcomes the numbers of `entry_outcome`. Answered between the
+  // steps of a run.
+  judge(cells) {
+    const id = this.next_question++;
+    const message = {type: 'judge', id, cells};
+    return new Promise((resolve) => {
+      this.asked.set(id, {resolve, message});
+      this.current.worker.postMessage(message);
+    });
   }
 
   // Whether the worker has its program ready.
@@ -209,7 +259,7 @@ class program_runner {
               // A worker whose program ended unexpectedly is replaced for the next run.
               if (record.crashed !== null) {
                 worker.terminate();
-                this.current = start_worker();
+                this.take_worker(start_worker());
               }
               finish();
             }
@@ -219,7 +269,7 @@ class program_runner {
             // As Ctrl-C on a console: the program ends where it is, and what it handed
             // over stays. A fresh worker waits for the next run.
             worker.terminate();
-            this.current = start_worker();
+            this.take_worker(start_worker());
             record.stopped = true;
             on_message(record, {type: 'stopped'});
             finish();

@@ -82,6 +82,53 @@ self.onmessage = async (event) => {
   }
 };
 
+const decoder = new TextDecoder();
+// A rejected line's text is shown up to this many bytes.
+const longest_shown_line = 400;
+const awaited_score_range = 3;
+const awaited_final_return = 5;
+
+// Once the scores are read: every line of the data file the reading rejected.
+function tell_rejected(m) {
+  const count = m._scoredist_web_list_rejected();
+  if (count < 0) return;
+  const first = m._scoredist_web_rejected_table() >> 2;
+  const table = m.HEAPU32.subarray(first, first + 3 * count);
+  const data = m._scoredist_web_rejected_data();
+  const lines = [];
+  for (let i = 0; i < count; ++i) {
+    const [line, start, length] = table.subarray(3 * i, 3 * i + 3);
+    lines.push({line, length, bytes: m.HEAPU8.slice(data + start, data + start + Math.min(length, longest_shown_line))});
+  }
+  const name_at = m._scoredist_web_data_file_name();
+  const name = decoder.decode(m.HEAPU8.subarray(name_at, name_at + m._scoredist_web_data_file_name_size()));
+  self.postMessage({type: 'rejected', name, lines});
+}
+
+// Once the blocks are made: the block table and the whole-number chart as SVG.
+function tell_pictures(m) {
+  const picture = (which) => {
+    const size = m._scoredist_web_picture(which);
+    if (size < 0) return null;
+    const at = m._scoredist_web_picture_text();
+    return decoder.decode(m.HEAPU8.subarray(at, at + size));
+  };
+  const blocks = picture(0);
+  if (blocks !== null) self.postMessage({type: 'pictures', blocks, scores: picture(1)});
+}
+
+// What the reader makes of each cell as a data file's first line: the numbers of
+// scoredist::entry_outcome, and the value where it is one.
+function judge(m, cells) {
+  const outcomes = new Int8Array(cells.length);
+  const values = new Float32Array(cells.length);
+  cells.forEach((cell, i) => {
+    outcomes[i] = with_bytes(m, [cell], (c, cs) => m._scoredist_web_judge(c, cs));
+    values[i] = m._scoredist_web_judged_value();
+  });
+  return {outcomes, values};
+}
+
 function take(m, message) {
   switch (message.type) {
     case 'run': {
@@ -98,8 +145,16 @@ function take(m, message) {
       tell_step(m, m._scoredist_web_start());
       break;
     }
-    case 'line':
-      tell_step(m, with_bytes(m, [message.bytes], (l, ls) => m._scoredist_web_give_line(l, ls)));
+    case 'line': {
+      const next = with_bytes(m, [message.bytes], (l, ls) => m._scoredist_web_give_line(l, ls));
+      // What the page shows beside the screen arrives before the question it goes with.
+      if (next === awaited_score_range) tell_rejected(m);
+      if (next === awaited_final_return) tell_pictures(m);
+      tell_step(m, next);
+      break;
+    }
+    case 'judge':
+      self.postMessage({type: 'judged', id: message.id, ...judge(m, message.cells)});
       break;
     case 'add':
       add_files(m, message.files);

@@ -57,6 +57,55 @@ async function landed(folder, name, timeout = 30000) {
   }, timeout, `the download ${name} in ${folder}`);
 }
 
+// The next file that lands in the emptied `folder`, as playwright's download event gives
+// it: {suggestedFilename(), path()}.
+function next_download(folder) {
+  for (const name of readdirSync(folder)) rmSync(path.join(folder, name), {force: true, recursive: true});
+  return until(() => {
+    const names = readdirSync(folder);
+    const done = names.filter((n) => !/\.(part|download|crdownload)$/.test(n));
+    return done.length === 1 && names.length === 1 ? done[0] : null;
+  }, 30000, `a download in ${folder}`).then(async (name) => {
+    const bytes = await landed(folder, name);
+    return {suggestedFilename: () => name, path: async () => path.join(folder, name), bytes};
+  });
+}
+
+// A page as playwright's page offers it, as far as the teacher's path steps
+// (teacher_path.mjs) use it, so that they run in every engine: Chromium's own page, or
+// the same calls made of this file's.
+export function playwright_view(page) {
+  if (page.raw) return page.raw;
+  const scratch = mkdtempSync(path.join(os.tmpdir(), 'scoredist-chosen-'));
+  let chosen = 0;
+  return {
+    async setInputFiles(selector, {name, buffer}) {
+      // A file of that name in a folder of its own, chosen as a person chooses it.
+      const folder = path.join(scratch, String(chosen++));
+      mkdirSync(folder);
+      writeFileSync(path.join(folder, name), buffer);
+      await page.choose_file(selector, path.join(folder, name));
+    },
+    async waitForFunction(fn, arg) {
+      const value = await page.wait_for(fn, arg);
+      return {jsonValue: async () => value};
+    },
+    waitForSelector: (selector, {state = 'visible'} = {}) => page.wait_for(([s, how]) => {
+      const element = document.querySelector(s);
+      return !!element && (how === 'attached' || element.getClientRects().length > 0);
+    }, [selector, state]),
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    focus: (selector) => page.evaluate((s) => document.querySelector(s).focus(), selector),
+    click: (selector) => page.click(selector),
+    tap: (selector) => page.tap(selector),
+    keyboard: {type: (text) => page.type(text), press: (key) => page.press(key)},
+    waitForEvent(what) {
+      if (what !== 'download') throw new Error(`no ${what} event here`);
+      return page.next_download();
+    },
+  };
+}
+
 // Makes a page's calls from an engine's few primitives; `evaluate` and the rest are the
 // engine's own, `wait_for` polls through evaluate unless the engine waits better.
 function page_calls(calls) {
@@ -75,7 +124,7 @@ async function open_chromium(downloads) {
     name: 'chromium',
     downloads,
     async new_page(viewport) {
-      const context = await browser.newContext({viewport, acceptDownloads: true});
+      const context = await browser.newContext({viewport, acceptDownloads: true, hasTouch: true});
       const page = await context.newPage();
       const problems = [];
       page.on('pageerror', (error) => problems.push(error.message));
@@ -88,8 +137,11 @@ async function open_chromium(downloads) {
         click: (selector) => page.click(selector),
         type: (text) => page.keyboard.type(text),
         enter: () => page.keyboard.press('Enter'),
+        press: (key) => page.keyboard.press(key),
+        tap: (selector) => page.tap(selector),
         screenshot: (file) => page.screenshot({path: file}),
         set_viewport: (size) => page.setViewportSize(size),
+        raw: page,
         async download(selector, name) {
           const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
           if (file.suggestedFilename() !== name) throw new Error(`downloaded as ${file.suggestedFilename()}, not ${name}`);
@@ -146,6 +198,8 @@ async function open_firefox(downloads) {
         click: (selector) => page.click(selector),
         type: (text) => page.keyboard.type(text),
         enter: () => page.keyboard.press('Enter'),
+        press: (key) => page.keyboard.press(key),
+        tap: (selector) => page.tap(selector),
         screenshot: (file) => page.screenshot({path: file}),
         set_viewport: (size) => page.setViewport(size),
         async download(selector, name) {
@@ -153,6 +207,7 @@ async function open_firefox(downloads) {
           await page.click(selector);
           return landed(downloads, name);
         },
+        next_download: () => next_download(downloads),
         close: () => page.close(),
       });
     },
@@ -278,6 +333,9 @@ async function open_webkit(downloads) {
         click: async (selector) => (await driver.findElement(By.css(selector))).click(),
         type: (text) => driver.actions().sendKeys(text).perform(),
         enter: () => driver.actions().sendKeys(Key.ENTER).perform(),
+        press: (key) => driver.actions().sendKeys({Enter: Key.ENTER, Tab: Key.TAB}[key] ?? key).perform(),
+        // No touch through WebKitWebDriver here: a tap is a click, as WebKit makes one of it.
+        tap: async (selector) => (await driver.findElement(By.css(selector))).click(),
         async screenshot(file) { writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64')); },
         set_viewport,
         async download(selector, name) {
@@ -289,6 +347,10 @@ async function open_webkit(downloads) {
           await set_viewport(size);
           return bytes;
         },
+        next_download: () => next_download(downloads).then(async (file) => {
+          await set_viewport(size);
+          return file;
+        }),
         async close() {
           problems.push(...(await driver.executeScript('return window.__engine_problems || []').catch(() => [])));
           await driver.quit();

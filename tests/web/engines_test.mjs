@@ -1,17 +1,20 @@
 // The page as a teacher uses it, in each engine (engines.mjs; SCOREDIST_ENGINES picks
-// some): the teacher's path (teacher_path.mjs) against the console program with a
-// screenshot whose columns are checked by the characters' positions, a file dropped and new
-// runs, the stop button in a long run, and a tablet's or phone's needs: targets a finger can take, the on-screen
-// keyboard's return key, no zoom and no jump when that keyboard opens, the file picker's
-// types.
+// some): the console's path (engine_path.mjs) against the console program with a
+// screenshot whose columns are checked by the characters' positions; what the page gives
+// beyond the console (the score column, the rejected lines, the pictures and their
+// downloads) through teacher_path.mjs's steps; a file dropped and new runs, the stop
+// button in a long run, and a tablet's or phone's needs: targets a finger can take, the
+// on-screen keyboard's return key, no zoom and no jump when that keyboard opens, the file
+// picker's types.
 import {describe, test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {mkdirSync, readFileSync} from 'node:fs';
+import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
-import {chosen_engines, open_engine} from './engines.mjs';
+import {chosen_engines, open_engine, playwright_view} from './engines.mjs';
+import * as steps from './teacher_path.mjs';
 import {serve, site} from './browser.mjs';
 import {answer, check_columns, choose_file, console_run, download_table, echoed_screen, open_page,
-        teacher_path, teachers_folder, wait_until_asked, waiting} from './teacher_path.mjs';
+        console_path, teachers_folder, wait_until_asked, waiting} from './engine_path.mjs';
 
 const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const shots = process.env.SCOREDIST_SHOTS || path.join(top, 'build-web/shots');
@@ -28,6 +31,31 @@ after(async () => {
   folder?.remove();
   await server?.close();
 });
+
+const year = readFileSync(path.join(top, 'examples/year.csv'));
+// The score column of year.csv (CR LF, no quotes) as its own file: the header dropped.
+const year_scores = Buffer.from(year.toString().split('\r\n').slice(1).filter((l) => l !== '')
+  .map((l) => l.split(',')[0]).join('\n') + '\n');
+const bom = (text) => Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(text)]);
+
+// The screen's mini map (block -> N) and the table file's whole-number chart (score -> N).
+const counts_of = (text, pattern) => new Map([...text.matchAll(pattern)].map((m) => [Number(m[1]), Number(m[2])]));
+const mini_map = (screen) => counts_of(screen, /^ +(\d+)\] +-?[\d.]+ +(\d+)/gm);
+const chart_rows = (table) => counts_of(table.toString(), /^ *(\d+) \|[* ]*\| +(\d+)/gm);
+
+// A picture's bars, one for each count above 0, each as tall as its count against the
+// count axis (the plot's 322 of the picture's 450 units stand for its top label).
+function bars_match(picture, counts, what) {
+  const plot_height = 450 - 56 - 72;
+  const axis_top = Math.max(...picture.counts);
+  const with_members = [...counts].filter(([, n]) => n > 0);
+  const drawn = new Map(picture.bars.map((bar) => [bar.key, bar]));
+  assert.equal(drawn.size, with_members.length, `${what}: one bar per count above 0`);
+  for (const [key, n] of with_members) {
+    assert.equal(drawn.get(key)?.n, n, `${what} ${key}`);
+    assert.ok(Math.abs(drawn.get(key).height - plot_height * n / axis_top) <= 0.06, `${what} ${key}: height ${drawn.get(key).height}`);
+  }
+}
 
 // The page opened for `use`, and closed after it whatever happened (WebKitWebDriver holds
 // one at a time); no error may have been thrown in it.
@@ -50,7 +78,7 @@ for (const engine of chosen_engines) {
     test('the teacher\'s path: a file chosen, its name in the prompt, answers typed, the download, the screenshot', async () => {
       await with_page(browser, {width: 900, height: 1400}, async (page) => {
         const shot = path.join(shots, `${engine}-complete-run.png`);
-        const run = await teacher_path(page, folder, '1組.csv', {
+        const run = await console_path(page, folder, '1組.csv', {
           range: '0 100',
           blocks: '12',
           // At the last wait the whole screen is there and the download link above it.
@@ -62,6 +90,41 @@ for (const engine of chosen_engines) {
         });
         assert.ok(run.table.equals(run.expected.files[run.table_name]), 'the downloaded table file is the console\'s');
         assert.equal(run.screen, echoed_screen(run.expected.screen.toString('utf8'), run.typed));
+      });
+    });
+
+    test('beyond the console: the score column chosen, the rejected lines, the pictures and their downloads', async () => {
+      await with_page(browser, {width: 1100, height: 900}, async (page) => {
+        const view = playwright_view(page);
+        assert.equal(await steps.choose_file(view, {name: 'year.csv', bytes: year}), 'asked');
+        const chooser = await steps.column_chooser(view);
+        assert.match(chooser.question, /1 行目は見出し/);
+        assert.equal(chooser.proposed, 0);
+        assert.deepEqual(chooser.rows[0], ['69', '1', '1']);
+        await steps.confirm_column(view, 'year.csv');
+        assert.match(await steps.column_note(view), /^year\.csv の 1 列目（A 列「得点」）を得点として読みます。/);
+        await steps.run_to_the_end(view, '0 100', '10');
+        const expected = console_run({'year.csv': year_scores}, 'year.csv\n0 100\n10\n\n');
+        const table = await steps.download(view, 'year.tbl.txt');
+        assert.ok(table.equals(expected.files['year.tbl.txt']), 'the table file is the console\'s on the score column');
+        assert.deepEqual(await steps.statistics(view), steps.statistics_of(expected.screen.toString()));
+        const absent = year.toString().split('\r\n').map((l, i) => ({line: i + 1, text: l})).filter(({text}) => text.startsWith('欠席'));
+        assert.ok(absent.length > 0);
+        assert.deepEqual((await steps.rejected_lines(view)).rows, absent);
+        const shown = await steps.pictures(view);
+        bars_match(shown.blocks, mini_map(await steps.screen_text(view)), 'the block chart');
+        bars_match(shown.scores, chart_rows(table), 'the histogram');
+        // The pictures' downloads, each under the data file's name.
+        const svg = (await steps.download(view, 'year.blocks.svg')).toString();
+        assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg"') && svg.includes('year.csv ブロックごとの人数'));
+        assert.equal((svg.match(/<rect class="bar"/g) ?? []).length, shown.blocks.bars.length);
+        const png = await steps.download(view, 'year.scores.png');
+        assert.ok(png.subarray(0, 8).equals(Buffer.from('89504e470d0a1a0a', 'hex')), 'a PNG');
+        assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1600, 900], 'twice the picture\'s size');
+        writeFileSync(path.join(shots, `${engine}-year.scores.png`), png);
+        await page.evaluate(() => document.fonts.ready);
+        await page.evaluate(() => document.getElementById('pictures').scrollIntoView());
+        await page.screenshot(path.join(shots, `${engine}-pictures.png`));
       });
     });
 
@@ -133,7 +196,9 @@ for (const engine of chosen_engines) {
             page_width: document.documentElement.scrollWidth,
             grid_content: grid.scrollWidth,
             grid_box: grid.clientWidth,
-            targets: [...document.querySelectorAll('button, label.button, #downloads a')]
+            // Every control shown: the buttons, the table file's and the pictures' downloads.
+            targets: [...document.querySelectorAll('button, label.button, a[data-name]')]
+              .filter((e) => e.getClientRects().length > 0)
               .map((e) => ({what: e.id || e.textContent.trim(), ...box(e)})),
             answer_box: box(answer_box),
             answer_font: parseFloat(getComputedStyle(answer_box).fontSize),

@@ -292,7 +292,9 @@ test('a phone-sized screen: the console\'s lines fit, the buttons take a finger'
       page: document.documentElement.scrollWidth,
       grid_content: grid.scrollWidth,
       grid_box: grid.clientWidth,
-      buttons: [...document.querySelectorAll('button, label.button')].map((b) => b.getBoundingClientRect().height),
+      // The buttons shown: the column chooser's wait hidden until a file asks for them.
+      buttons: [...document.querySelectorAll('button, label.button')].filter((b) => b.getClientRects().length)
+        .map((b) => b.getBoundingClientRect().height),
     };
   });
   assert.ok(sizes.page <= 390, `the page is ${sizes.page} px wide`);

@@ -1,31 +1,20 @@
-// The teacher's path through the page, a step a function, written once for every engine
-// (engines.mjs): the data file chosen with the page's file button, its name in the
-// prompt, the answers typed and sent with Return, the table file downloaded, the last
-// Return; and what a check holds them against: the console program's run on the same
-// file and keys, and the columns of the screen by the positions of its characters.
-//
-// The steps that the page grows later go into `teacher_path` at their places: the score
-// column's chooser after the file is chosen, the list of rejected lines once the
-// statistics are on the screen, the picture's downloads beside the table file's.
+// The teacher's path through the page, one function per step, for the checks of every
+// browser engine: the file chosen, the column chooser, the answers, the statistics, the
+// rejected lines, the pictures, the downloads and the print view. Each step acts as a
+// person does (chooses, clicks, taps, types, reads what is shown) and returns what the
+// page shows; the checks hold it against the console program (console_run).
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+export const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const console_program = process.env.SCOREDIST_CONSOLE || path.join(top, 'build/scoredist');
 
-// What the run waits for (body's data-waiting; the numbers of run.js's `awaited`).
-export const waiting = {data_file_name: 0, score_range: 3, block_count: 4, final_return: 5, nothing: 6};
-
-// The console program in a scratch folder holding `files`, on standard input `keyboard`;
-// the same run is made once however many engines ask for it.
-const console_runs = new Map();
+// The console program in a scratch folder holding `files` ({name: bytes}), on standard
+// input `keyboard`: {status, screen, errors, files}.
 export function console_run(files, keyboard) {
-  const key = JSON.stringify([Object.entries(files).map(([n, b]) => [n, Buffer.from(b).toString('base64')]), keyboard]);
-  if (console_runs.has(key)) return console_runs.get(key);
-  // One folder below an empty one of its own, so that ".." finds nothing there either.
   const outer = mkdtempSync(path.join(os.tmpdir(), 'scoredist-console-'));
   const folder = path.join(outer, 'run');
   mkdirSync(folder);
@@ -43,168 +32,189 @@ export function console_run(files, keyboard) {
       }
     };
     walk(folder);
-    const result = {status: run.status, screen: run.stdout, errors: run.stderr, files: out};
-    console_runs.set(key, result);
-    return result;
+    return {status: run.status, screen: run.stdout, errors: run.stderr, files: out};
   } finally {
     rmSync(outer, {recursive: true, force: true});
   }
 }
 
-// The console's screen with the typed answers echoed after their prompts, as the page
-// shows it (a terminal echoes what is typed).
-export function echoed_screen(console_screen, typed) {
-  const answers = [...typed];
-  let echoed = '';
-  let rest = console_screen;
-  for (const prompt of ['データファイル名: ', '最大値: ', '= 10)：']) {
-    const at = rest.indexOf(prompt) + prompt.length;
-    echoed += rest.slice(0, at) + answers.shift() + '\n';
-    rest = rest.slice(at);
-  }
-  return echoed + rest + answers.shift() + '\n';
-}
-
-export const wait_until_asked = (page, step) =>
-  page.wait_for((want) => document.body.dataset.waiting === String(want), step);
-
-// The page loaded and its run asking for the data file's name.
-export async function open_page(browser, viewport = {width: 1100, height: 900}, url) {
-  const page = await browser.new_page(viewport);
+// A fresh page; `touch` for a device with a touch screen.
+export async function open_page(browser, url, {viewport = {width: 1100, height: 900}, touch = false} = {}) {
+  const context = await browser.newContext({viewport, acceptDownloads: true, hasTouch: touch});
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
   await page.goto(url);
-  await wait_until_asked(page, waiting.data_file_name);
-  return page;
+  await page.waitForSelector('body[data-waiting="0"]');
+  return {page, context, problems};
 }
 
-// A scratch folder that stands for the teacher's own: the files that are chosen from it.
-export function teachers_folder(files) {
-  const folder = mkdtempSync(path.join(os.tmpdir(), 'scoredist-teacher-'));
-  for (const [name, bytes] of Object.entries(files)) writeFileSync(path.join(folder, name), bytes);
-  return {folder, file: (name) => path.join(folder, name), remove: () => rmSync(folder, {recursive: true, force: true})};
+export const waiting_for = (page, what) => page.waitForSelector(`body[data-waiting="${what}"]`);
+
+// Step 1, the file chosen with the button: resolves with 'asked' when the page shows
+// the column chooser, 'ready' when the name stands in the prompt.
+export async function choose_file(page, {name, bytes}) {
+  await page.setInputFiles('#choose', {name, mimeType: 'text/csv', buffer: Buffer.from(bytes)});
+  const handle = await page.waitForFunction((n) => {
+    if (!document.getElementById('columns').hidden) return 'asked';
+    return document.getElementById('answer').value === n && document.body.dataset.waiting === '0' ? 'ready' : false;
+  }, name);
+  return handle.jsonValue();
 }
 
-// ---- The steps.
-
-// The data file chosen with the page's file button: its name stands in the prompt, and
-// the answer box has the focus, so that Return goes on.
-export async function choose_file(page, file) {
-  await page.choose_file('#choose', file);
-  const name = path.basename(file);
-  await page.wait_for((n) => document.getElementById('answer').value === n, name);
-  assert.equal(await page.evaluate(() => document.activeElement?.id), 'answer', 'the answer box has the focus');
+// Step 2, the column chooser as shown: its question, the columns' heads, the rows of the
+// preview, the proposed column; null when nothing is asked.
+export async function column_chooser(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('columns');
+    if (box.hidden) return null;
+    const table = document.getElementById('columns-table');
+    return {
+      question: document.getElementById('columns-question').textContent,
+      heads: [...table.tHead.rows[0].cells].map((cell) => cell.textContent),
+      rows: [...table.tBodies[0].rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
+      proposed: Number(box.dataset.column),
+      // The confirming button as shown, once the teacher has said: none.
+      confirm: document.getElementById('columns-confirm').getClientRects().length
+        ? document.getElementById('columns-confirm').textContent : null,
+    };
+  });
 }
 
-// An answer typed and sent with Return; the run then asks `next`.
-export async function answer(page, text, next) {
-  if (text) await page.type(text);
-  await page.enter();
-  await wait_until_asked(page, next);
-}
-
-// The table file downloaded through its link: the bytes as they landed under the name.
-export async function download_table(page, name) {
-  const selector = `#downloads a[data-name="${name}"]`;
-  const link = await page.evaluate((s) => {
-    const a = document.querySelector(s);
-    return a && {download: a.getAttribute('download'), text: a.textContent};
-  }, selector);
-  assert.ok(link, `a download link for ${name}`);
-  assert.equal(link.download, path.basename(name), 'the link downloads under the file\'s own name');
-  return page.download(selector, path.basename(name));
-}
-
-// The last Return: the run ends and the page says so.
-export async function finish(page) {
-  await answer(page, '', waiting.nothing);
-  const status = await page.evaluate(() => document.getElementById('status').textContent);
-  assert.match(status, /終わりました/);
-}
-
-// The whole path on one data file, the answers `range` and `blocks` (an empty one is
-// Return alone); `at_final_wait` looks at the page when the table file is complete.
-// Gives what the page showed and gave, and the console's run to hold it against.
-export async function teacher_path(page, folder, name, {range, blocks, at_final_wait = async () => {}}) {
-  await choose_file(page, folder.file(name));
-  // The score column's chooser goes here, once the page has it.
-  await answer(page, '', waiting.score_range);
-  // The list of rejected lines goes here: the statistics are on the screen now.
-  await answer(page, range, waiting.block_count);
-  await answer(page, blocks, waiting.final_return);
-  await at_final_wait(page);
-  const table_name = name.replace(/\..*$/, '.tbl.txt');
-  const table = await download_table(page, table_name);
-  // The picture's downloads go here, beside the table file's.
-  await finish(page);
-  const screen = await page.evaluate(() => window.__scoredist_page.screen_text());
-  const typed = [name, range, blocks, ''];
-  const keyboard = typed.map((t) => `${t}\n`).join('');
-  const expected = console_run({[name]: readFileSync(folder.file(name))}, keyboard);
-  return {table, table_name, screen, typed, expected};
-}
-
-// ---- The screen's columns, by the positions of the characters.
-
-// For each row of the screen that matches `pattern`, where the last character of its
-// first group ends, in pixels from the row's left edge: the glyph's end for a letter of
-// an ASCII run (its advance and spacing make it a cell), the end of its cells for any
-// other character, which stands in the middle of its box of one or two cells (so a glyph
-// narrower than two cells, as a font may draw ■, leaves its cells' edges where they are).
-export function column(page, pattern) {
-  return page.evaluate((source) => {
-    const out = [];
-    for (const row of document.querySelectorAll('.grid-row')) {
-      const match = new RegExp(source, 'd').exec(row.dataset.text);
-      if (!match) continue;
-      const end = match.indices[1][1];
-      const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
-      let offset = 0;
-      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        if (end <= offset + node.data.length) {
-          const box = node.parentElement;
-          let right;
-          if (box.classList.contains('a')) {
-            const range = document.createRange();
-            range.setStart(node, end - offset - 1);
-            range.setEnd(node, end - offset);
-            right = range.getBoundingClientRect().right;
-          } else {
-            right = box.getBoundingClientRect().right;
-          }
-          out.push(right - row.getBoundingClientRect().left);
-          break;
-        }
-        offset += node.data.length;
-      }
+async function press(page, selector, how) {
+  if (how === 'touch') {
+    await page.tap(selector);
+  } else if (how === 'keyboard') {
+    // Tab until the control has the focus, then Return.
+    let reached = false;
+    for (let i = 0; i < 40 && !reached; ++i) {
+      reached = await page.evaluate((s) => document.activeElement === document.querySelector(s), selector);
+      if (!reached) await page.keyboard.press('Tab');
     }
-    return out;
-  }, pattern);
+    assert.ok(reached, `${selector} is reached with Tab`);
+    await page.keyboard.press('Enter');
+  } else {
+    await page.click(selector);
+  }
 }
 
-// The screen scrolled as far up as it goes, as a reader does to see its start; and back
-// to its end, where the run goes on.
-const scroll_screen = (page, to_top) => page.evaluate((up) => new Promise((resolve) => {
-  const screen = document.getElementById('screen');
-  screen.scrollTop = up ? 0 : screen.scrollHeight;
-  requestAnimationFrame(() => requestAnimationFrame(resolve));
-}), to_top);
+// Step 2, the proposal confirmed, or another column picked (from 0), by 'click',
+// 'touch' or 'keyboard'; resolves once the data file's name stands in the prompt.
+export async function confirm_column(page, name, how = 'click') {
+  await press(page, '#columns-confirm', how);
+  await prompt_holds(page, name);
+}
 
-// The mini map's columns and the statistics' figures each end at one place, and the
-// banner's line is as long as the rules around it (its squares are two cells each).
-export async function check_columns(page) {
-  const lined_up = async (pattern, what, at_least) => {
-    const xs = await column(page, pattern);
-    assert.ok(xs.length >= at_least, `${what}: ${xs.length} rows`);
-    assert.ok(Math.max(...xs) - Math.min(...xs) < 0.5, `${what} at ${xs.join(', ')}`);
-  };
-  await lined_up('^( +\\d+\\])', 'the mini map\'s "]"', 10);
-  await lined_up('^ +\\d+\\] +(\\d+\\.)', 'the mini map\'s decimal points', 10);
-  await lined_up('^ +\\d+\\] +\\d+\\.\\d +(\\d+)', 'the mini map\'s head counts', 10);
-  await scroll_screen(page, true);
-  try {
-    await lined_up('^ {10}(?:受験者数|エラー/欠席)> +(\\d+)', 'the counts', 2);
-    await lined_up('^ {10}(?:最 高 点|最 低 点|平 均 点|標準偏差)> +(\\d+\\.)', 'the statistics\' decimal points', 4);
-    await lined_up('^( -+| ■■  得点分布の作成を行います  ■■)$', 'the banner and its rules', 3);
-  } finally {
-    await scroll_screen(page, false);
+export async function pick_column(page, name, column, how = 'click') {
+  await press(page, `.column-pick[data-column="${column}"]`, how);
+  await prompt_holds(page, name);
+}
+
+async function prompt_holds(page, name) {
+  await page.waitForFunction((n) => document.getElementById('answer').value === n &&
+                             document.body.dataset.waiting === '0', name);
+}
+
+// The line that says which column was read and what was changed ('' when none).
+export const column_note = (page) => page.evaluate(() => {
+  const note = document.getElementById('column-note');
+  return note.hidden ? '' : note.textContent;
+});
+
+// Step 3, the answers: Return on the name in the prompt, then each answer typed and
+// Return; waits for the next question (the numbers of scoredist::awaited).
+export async function answer(page, text, next) {
+  await page.focus('#answer');
+  if (text) await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+  await waiting_for(page, next);
+}
+
+// A whole run from the name in the prompt: range and block count answered, up to the
+// last Return.
+export async function run_to_the_end(page, range = '', blocks = '') {
+  await answer(page, '', 3);
+  await answer(page, range, 4);
+  await answer(page, blocks, 5);
+}
+
+export const screen_text = (page) => page.evaluate(() => window.__scoredist_page.screen_text());
+
+// Step 4, the statistics as the screen shows them, by their labels, as text.
+export function statistics_of(screen) {
+  const figures = {};
+  for (const [label, key] of [['受験者数', 'examinees'], ['エラー/欠席', 'errors'], ['最 高 点', 'max'],
+                              ['最 低 点', 'min'], ['平 均 点', 'mean'], ['標準偏差', 'sd']]) {
+    const match = new RegExp(`^ {10}${label}> *(\\S+)`, 'm').exec(screen);
+    figures[key] = match ? match[1] : null;
   }
+  return figures;
+}
+
+export async function statistics(page) {
+  return statistics_of(await screen_text(page));
+}
+
+// Step 5, the rejected lines as listed: how many the heading counts, and each row shown.
+export async function rejected_lines(page) {
+  await page.waitForSelector('#rejected:not([hidden])');
+  return page.evaluate(() => {
+    const box = document.getElementById('rejected');
+    return {
+      count: Number(box.dataset.count),
+      heading: box.querySelector('h2').textContent,
+      rows: [...box.querySelectorAll('tbody tr')].map((row) => ({
+        line: Number(row.cells[0].textContent), text: row.cells[1].textContent})),
+    };
+  });
+}
+
+// Step 6, the pictures as shown on the page: each one's SVG text and its bars.
+export async function pictures(page) {
+  await page.waitForSelector('#pictures:not([hidden]) .picture.blocks svg');
+  return page.evaluate(() => {
+    const read = (kind) => {
+      const svg = document.querySelector(`.picture.${kind} svg`);
+      return {
+        svg: svg.outerHTML,
+        bars: [...svg.querySelectorAll('rect.bar')].map((bar) => ({
+          key: Number(bar.dataset.block ?? bar.dataset.score), n: Number(bar.dataset.n),
+          height: Number(bar.getAttribute('height')), y: Number(bar.getAttribute('y'))})),
+        counts: [...svg.querySelectorAll('text.count-label')].map((label) => Number(label.textContent)),
+        shown: svg.getBoundingClientRect().width,
+      };
+    };
+    return {blocks: read('blocks'), scores: read('scores')};
+  });
+}
+
+// Step 7, a download by the name it offers: the file's bytes.
+export async function download(page, name) {
+  const link = `a[data-name="${name}"]`;
+  await page.waitForSelector(link);
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click(link)]);
+  assert.equal(file.suggestedFilename(), path.basename(name));
+  return readFileSync(await file.path());
+}
+
+// Step 8, the print view: printed to PDF (A4 portrait), which is when the page makes it,
+// and each page turned into PNG with pdftoppm; resolves with the PDF's path, the pages'
+// PNGs and what the print shows.
+export async function print_view(page, folder, name) {
+  await page.waitForSelector('#print-view[data-ready="true"]', {state: 'attached'});
+  const pdf = path.join(folder, `${name}.pdf`);
+  await page.pdf({path: pdf, format: 'A4', printBackground: true, preferCSSPageSize: true});
+  await page.emulateMedia({media: 'print'});
+  const shown = await page.evaluate(() => ({
+    text: document.getElementById('print-view').innerText,
+    buttons: [...document.querySelectorAll('button, label.button, a')].filter((b) => b.getClientRects().length).length,
+    pictures: document.querySelectorAll('#print-view svg').length,
+  }));
+  await page.emulateMedia({media: null});
+  const made = spawnSync('pdftoppm', ['-r', '70', '-png', pdf, path.join(folder, name)], {encoding: 'utf8'});
+  assert.equal(made.status, 0, made.stderr);
+  const info = spawnSync('pdfinfo', [pdf], {encoding: 'utf8'}).stdout;
+  const pngs = readdirSync(folder).filter((f) => f.startsWith(`${name}-`) && f.endsWith('.png')).sort()
+    .map((f) => path.join(folder, f));
+  return {pdf, pngs, info, ...shown};
 }

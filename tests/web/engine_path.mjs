@@ -1,0 +1,207 @@
+// The teacher's path through the page as the console asks it, a step a function, written
+// once for every engine (engines.mjs): the data file chosen with the page's file button,
+// its name in the prompt, the answers typed and sent with Return, the table file
+// downloaded, the last Return; and what a check holds them against: the console program's
+// run on the same file and keys, and the columns of the screen by the positions of its
+// characters. The steps of what the page gives beyond the console (the score column's
+// chooser, the rejected lines, the pictures, print) are teacher_path.mjs's, which run in
+// every engine through engines.mjs's playwright_view.
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import {mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const console_program = process.env.SCOREDIST_CONSOLE || path.join(top, 'build/scoredist');
+
+// What the run waits for (body's data-waiting; the numbers of run.js's `awaited`).
+export const waiting = {data_file_name: 0, score_range: 3, block_count: 4, final_return: 5, nothing: 6};
+
+// The console program in a scratch folder holding `files`, on standard input `keyboard`;
+// the same run is made once however many engines ask for it.
+const console_runs = new Map();
+export function console_run(files, keyboard) {
+  const key = JSON.stringify([Object.entries(files).map(([n, b]) => [n, Buffer.from(b).toString('base64')]), keyboard]);
+  if (console_runs.has(key)) return console_runs.get(key);
+  // One folder below an empty one of its own, so that ".." finds nothing there either.
+  const outer = mkdtempSync(path.join(os.tmpdir(), 'scoredist-console-'));
+  const folder = path.join(outer, 'run');
+  mkdirSync(folder);
+  try {
+    for (const [name, bytes] of Object.entries(files)) {
+      mkdirSync(path.dirname(path.join(folder, name)), {recursive: true});
+      writeFileSync(path.join(folder, name), bytes);
+    }
+    const run = spawnSync(console_program, [], {cwd: folder, input: keyboard, maxBuffer: 1 << 30});
+    const out = {};
+    const walk = (dir) => {
+      for (const entry of readdirSync(dir)) {
+        const full = path.join(dir, entry);
+        if (statSync(full).isDirectory()) walk(full); else out[path.relative(folder, full)] = readFileSync(full);
+      }
+    };
+    walk(folder);
+    const result = {status: run.status, screen: run.stdout, errors: run.stderr, files: out};
+    console_runs.set(key, result);
+    return result;
+  } finally {
+    rmSync(outer, {recursive: true, force: true});
+  }
+}
+
+// The console's screen with the typed answers echoed after their prompts, as the page
+// shows it (a terminal echoes what is typed).
+export function echoed_screen(console_screen, typed) {
+  const answers = [...typed];
+  let echoed = '';
+  let rest = console_screen;
+  for (const prompt of ['データファイル名: ', '最大値: ', '= 10)：']) {
+    const at = rest.indexOf(prompt) + prompt.length;
+    echoed += rest.slice(0, at) + answers.shift() + '\n';
+    rest = rest.slice(at);
+  }
+  return echoed + rest + answers.shift() + '\n';
+}
+
+export const wait_until_asked = (page, step) =>
+  page.wait_for((want) => document.body.dataset.waiting === String(want), step);
+
+// The page loaded and its run asking for the data file's name.
+export async function open_page(browser, viewport = {width: 1100, height: 900}, url) {
+  const page = await browser.new_page(viewport);
+  await page.goto(url);
+  await wait_until_asked(page, waiting.data_file_name);
+  return page;
+}
+
+// A scratch folder that stands for the teacher's own: the files that are chosen from it.
+export function teachers_folder(files) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'scoredist-teacher-'));
+  for (const [name, bytes] of Object.entries(files)) writeFileSync(path.join(folder, name), bytes);
+  return {folder, file: (name) => path.join(folder, name), remove: () => rmSync(folder, {recursive: true, force: true})};
+}
+
+// ---- The steps.
+
+// The data file chosen with the page's file button: its name stands in the prompt, and
+// the answer box has the focus, so that Return goes on.
+export async function choose_file(page, file) {
+  await page.choose_file('#choose', file);
+  const name = path.basename(file);
+  await page.wait_for((n) => document.getElementById('answer').value === n, name);
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'answer', 'the answer box has the focus');
+}
+
+// An answer typed and sent with Return; the run then asks `next`.
+export async function answer(page, text, next) {
+  if (text) await page.type(text);
+  await page.enter();
+  await wait_until_asked(page, next);
+}
+
+// The table file downloaded through its link: the bytes as they landed under the name.
+export async function download_table(page, name) {
+  const selector = `#downloads a[data-name="${name}"]`;
+  const link = await page.evaluate((s) => {
+    const a = document.querySelector(s);
+    return a && {download: a.getAttribute('download'), text: a.textContent};
+  }, selector);
+  assert.ok(link, `a download link for ${name}`);
+  assert.equal(link.download, path.basename(name), 'the link downloads under the file\'s own name');
+  return page.download(selector, path.basename(name));
+}
+
+// The last Return: the run ends and the page says so.
+export async function finish(page) {
+  await answer(page, '', waiting.nothing);
+  const status = await page.evaluate(() => document.getElementById('status').textContent);
+  assert.match(status, /終わりました/);
+}
+
+// The whole path on a data file whose first column is the scores (the page asks nothing
+// of its own), the answers `range` and `blocks` (an empty one is Return alone);
+// `at_final_wait` looks at the page when the table file is complete. Gives what the page
+// showed and gave, and the console's run to hold it against.
+export async function console_path(page, folder, name, {range, blocks, at_final_wait = async () => {}}) {
+  await choose_file(page, folder.file(name));
+  await answer(page, '', waiting.score_range);
+  await answer(page, range, waiting.block_count);
+  await answer(page, blocks, waiting.final_return);
+  await at_final_wait(page);
+  const table_name = name.replace(/\..*$/, '.tbl.txt');
+  const table = await download_table(page, table_name);
+  await finish(page);
+  const screen = await page.evaluate(() => window.__scoredist_page.screen_text());
+  const typed = [name, range, blocks, ''];
+  const keyboard = typed.map((t) => `${t}\n`).join('');
+  const expected = console_run({[name]: readFileSync(folder.file(name))}, keyboard);
+  return {table, table_name, screen, typed, expected};
+}
+
+// ---- The screen's columns, by the positions of the characters.
+
+// For each row of the screen that matches `pattern`, where the last character of its
+// first group ends, in pixels from the row's left edge: the glyph's end for a letter of
+// an ASCII run (its advance and spacing make it a cell), the end of its cells for any
+// other character, which stands in the middle of its box of one or two cells (so a glyph
+// narrower than two cells, as a font may draw ■, leaves its cells' edges where they are).
+export function column(page, pattern) {
+  return page.evaluate((source) => {
+    const out = [];
+    for (const row of document.querySelectorAll('.grid-row')) {
+      const match = new RegExp(source, 'd').exec(row.dataset.text);
+      if (!match) continue;
+      const end = match.indices[1][1];
+      const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+      let offset = 0;
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (end <= offset + node.data.length) {
+          const box = node.parentElement;
+          let right;
+          if (box.classList.contains('a')) {
+            const range = document.createRange();
+            range.setStart(node, end - offset - 1);
+            range.setEnd(node, end - offset);
+            right = range.getBoundingClientRect().right;
+          } else {
+            right = box.getBoundingClientRect().right;
+          }
+          out.push(right - row.getBoundingClientRect().left);
+          break;
+        }
+        offset += node.data.length;
+      }
+    }
+    return out;
+  }, pattern);
+}
+
+// The screen scrolled as far up as it goes, as a reader does to see its start; and back
+// to its end, where the run goes on.
+const scroll_screen = (page, to_top) => page.evaluate((up) => new Promise((resolve) => {
+  const screen = document.getElementById('screen');
+  screen.scrollTop = up ? 0 : screen.scrollHeight;
+  requestAnimationFrame(() => requestAnimationFrame(resolve));
+}), to_top);
+
+// The mini map's columns and the statistics' figures each end at one place, and the
+// banner's line is as long as the rules around it (its squares are two cells each).
+export async function check_columns(page) {
+  const lined_up = async (pattern, what, at_least) => {
+    const xs = await column(page, pattern);
+    assert.ok(xs.length >= at_least, `${what}: ${xs.length} rows`);
+    assert.ok(Math.max(...xs) - Math.min(...xs) < 0.5, `${what} at ${xs.join(', ')}`);
+  };
+  await lined_up('^( +\\d+\\])', 'the mini map\'s "]"', 10);
+  await lined_up('^ +\\d+\\] +(\\d+\\.)', 'the mini map\'s decimal points', 10);
+  await lined_up('^ +\\d+\\] +\\d+\\.\\d +(\\d+)', 'the mini map\'s head counts', 10);
+  await scroll_screen(page, true);
+  try {
+    await lined_up('^ {10}(?:受験者数|エラー/欠席)> +(\\d+)', 'the counts', 2);
+    await lined_up('^ {10}(?:最 高 点|最 低 点|平 均 点|標準偏差)> +(\\d+\\.)', 'the statistics\' decimal points', 4);
+    await lined_up('^( -+| ■■  得点分布の作成を行います  ■■)$', 'the banner and its rules', 3);
+  } finally {
+    await scroll_screen(page, false);
+  }
+}
