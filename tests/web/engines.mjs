@@ -9,7 +9,10 @@
 //   await page.goto(url); await page.evaluate(fn, arg); ...; await browser.close();
 //
 // A page's calls: goto, evaluate (fn may be async; its argument and result are JSON),
-// wait_for, choose_file, click, type, enter, screenshot, download, set_viewport, close.
+// wait_for, choose_file, click, tap, type, enter, press, screenshot, download (a link's
+// file as it lands), next_download, set_viewport, close; `problems`, the errors thrown in
+// the page. playwright_view(page) gives the same page as playwright's page API, for steps
+// written against that.
 import {spawn} from 'node:child_process';
 import {createRequire} from 'node:module';
 import {existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
@@ -77,6 +80,7 @@ function next_download(folder) {
 export function playwright_view(page) {
   if (page.raw) return page.raw;
   const scratch = mkdtempSync(path.join(os.tmpdir(), 'scoredist-chosen-'));
+  process.once('exit', () => rmSync(scratch, {recursive: true, force: true}));
   let chosen = 0;
   return {
     async setInputFiles(selector, {name, buffer}) {
