@@ -7,48 +7,16 @@
 // chooser, the rejected lines, the pictures, print) are teacher_path.mjs's, which run in
 // every engine through engines.mjs's playwright_view.
 import assert from 'node:assert/strict';
-import {spawnSync} from 'node:child_process';
-import {mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import {console_run} from './console_run.mjs';
 
-const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const console_program = process.env.SCOREDIST_CONSOLE || path.join(top, 'build/scoredist');
+export {console_run};
 
 // What the run waits for (body's data-waiting; the numbers of run.js's `awaited`).
 export const waiting = {data_file_name: 0, score_range: 3, block_count: 4, final_return: 5, nothing: 6};
 
-// The console program in a scratch folder holding `files`, on standard input `keyboard`;
-// the same run is made once however many engines ask for it.
-const console_runs = new Map();
-export function console_run(files, keyboard) {
-  const key = JSON.stringify([Object.entries(files).map(([n, b]) => [n, Buffer.from(b).toString('base64')]), keyboard]);
-  if (console_runs.has(key)) return console_runs.get(key);
-  // One folder below an empty one of its own, so that ".." finds nothing there either.
-  const outer = mkdtempSync(path.join(os.tmpdir(), 'scoredist-console-'));
-  const folder = path.join(outer, 'run');
-  mkdirSync(folder);
-  try {
-    for (const [name, bytes] of Object.entries(files)) {
-      mkdirSync(path.dirname(path.join(folder, name)), {recursive: true});
-      writeFileSync(path.join(folder, name), bytes);
-    }
-    const run = spawnSync(console_program, [], {cwd: folder, input: keyboard, maxBuffer: 1 << 30});
-    const out = {};
-    const walk = (dir) => {
-      for (const entry of readdirSync(dir)) {
-        const full = path.join(dir, entry);
-        if (statSync(full).isDirectory()) walk(full); else out[path.relative(folder, full)] = readFileSync(full);
-      }
-    };
-    walk(folder);
-    const result = {status: run.status, screen: run.stdout, errors: run.stderr, files: out};
-    console_runs.set(key, result);
-    return result;
-  } finally {
-    rmSync(outer, {recursive: true, force: true});
-  }
-}
 
 // The console's screen with the typed answers echoed after their prompts, as the page
 // shows it (a terminal echoes what is typed).

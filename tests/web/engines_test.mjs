@@ -38,25 +38,6 @@ const year_scores = Buffer.from(year.toString().split('\r\n').slice(1).filter((l
   .map((l) => l.split(',')[0]).join('\n') + '\n');
 const bom = (text) => Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(text)]);
 
-// The screen's mini map (block -> N) and the table file's whole-number chart (score -> N).
-const counts_of = (text, pattern) => new Map([...text.matchAll(pattern)].map((m) => [Number(m[1]), Number(m[2])]));
-const mini_map = (screen) => counts_of(screen, /^ +(\d+)\] +-?[\d.]+ +(\d+)/gm);
-const chart_rows = (table) => counts_of(table.toString(), /^ *(\d+) \|[* ]*\| +(\d+)/gm);
-
-// A picture's bars, one for each count above 0, each as tall as its count against the
-// count axis (the plot's 322 of the picture's 450 units stand for its top label).
-function bars_match(picture, counts, what) {
-  const plot_height = 450 - 56 - 72;
-  const axis_top = Math.max(...picture.counts);
-  const with_members = [...counts].filter(([, n]) => n > 0);
-  const drawn = new Map(picture.bars.map((bar) => [bar.key, bar]));
-  assert.equal(drawn.size, with_members.length, `${what}: one bar per count above 0`);
-  for (const [key, n] of with_members) {
-    assert.equal(drawn.get(key)?.n, n, `${what} ${key}`);
-    assert.ok(Math.abs(drawn.get(key).height - plot_height * n / axis_top) <= 0.06, `${what} ${key}: height ${drawn.get(key).height}`);
-  }
-}
-
 // The page opened for `use`, and closed after it whatever happened (WebKitWebDriver holds
 // one at a time); no error may have been thrown in it.
 async function with_page(browser, viewport, use) {
@@ -112,8 +93,8 @@ for (const engine of chosen_engines) {
         assert.ok(absent.length > 0);
         assert.deepEqual((await steps.rejected_lines(view)).rows, absent);
         const shown = await steps.pictures(view);
-        bars_match(shown.blocks, mini_map(await steps.screen_text(view)), 'the block chart');
-        bars_match(shown.scores, chart_rows(table), 'the histogram');
+        steps.bars_match(shown.blocks, steps.mini_map(await steps.screen_text(view)), 'the block chart');
+        steps.bars_match(shown.scores, steps.chart_rows(table), 'the histogram');
         // The pictures' downloads, each under the data file's name.
         const svg = (await steps.download(view, 'year.blocks.svg')).toString();
         assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg"') && svg.includes('year.csv ブロックごとの人数'));

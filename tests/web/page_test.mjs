@@ -6,15 +6,12 @@
 // and the page opened straight from its folder.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {spawnSync} from 'node:child_process';
-import {mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
-import os from 'node:os';
+import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {launch, serve, site} from './browser.mjs';
-
-const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const console_program = process.env.SCOREDIST_CONSOLE || path.join(top, 'build/scoredist');
+import {console_run, top} from './console_run.mjs';
+import {open_page as open_fresh_page, waiting_for} from './teacher_path.mjs';
 const shots = process.env.SCOREDIST_SHOTS || path.join(top, 'build-web/shots');
 const scores = readFileSync(path.join(top, 'examples/scores.csv'));
 
@@ -32,44 +29,8 @@ after(async () => {
   await server?.close();
 });
 
-// The console program in a scratch folder holding `files`, on standard input `keyboard`.
-function console_run(files, keyboard) {
-  // One folder below an empty one of its own, so that ".." finds nothing there either.
-  const outer = mkdtempSync(path.join(os.tmpdir(), 'scoredist-console-'));
-  const folder = path.join(outer, 'run');
-  mkdirSync(folder);
-  try {
-    for (const [name, bytes] of Object.entries(files)) {
-      mkdirSync(path.dirname(path.join(folder, name)), {recursive: true});
-      writeFileSync(path.join(folder, name), bytes);
-    }
-    const run = spawnSync(console_program, [], {cwd: folder, input: keyboard, maxBuffer: 1 << 30});
-    const {status, stdout: screen, stderr: errors} = run;
-    const out = {};
-    const walk = (dir) => {
-      for (const entry of readdirSync(dir)) {
-        const full = path.join(dir, entry);
-        if (statSync(full).isDirectory()) walk(full); else out[path.relative(folder, full)] = readFileSync(full);
-      }
-    };
-    walk(folder);
-    return {status, screen, errors, files: out};
-  } finally {
-    rmSync(outer, {recursive: true, force: true});
-  }
-}
-
-async function open_page(viewport = {width: 1100, height: 900}) {
-  const context = await browser.newContext({viewport, acceptDownloads: true});
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  await page.goto(server.url);
-  await page.waitForSelector('body[data-waiting="0"]');
-  return {page, context, problems};
-}
-
-const waiting_for = (page, what) => page.waitForSelector(`body[data-waiting="${what}"]`);
+// A fresh page, as the teacher's path opens one.
+const open_page = (viewport = {width: 1100, height: 900}) => open_fresh_page(browser, server.url, {viewport});
 
 async function type_answer(page, text) {
   await page.keyboard.type(text);

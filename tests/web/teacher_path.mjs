@@ -5,38 +5,12 @@
 // page shows; the checks hold it against the console program (console_run).
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
-import os from 'node:os';
+import {readFileSync, readdirSync} from 'node:fs';
 import path from 'node:path';
+import {console_run, top} from './console_run.mjs';
 
-export const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const console_program = process.env.SCOREDIST_CONSOLE || path.join(top, 'build/scoredist');
+export {console_run, top};
 
-// The console program in a scratch folder holding `files` ({name: bytes}), on standard
-// input `keyboard`: {status, screen, errors, files}.
-export function console_run(files, keyboard) {
-  const outer = mkdtempSync(path.join(os.tmpdir(), 'scoredist-console-'));
-  const folder = path.join(outer, 'run');
-  mkdirSync(folder);
-  try {
-    for (const [name, bytes] of Object.entries(files)) {
-      mkdirSync(path.dirname(path.join(folder, name)), {recursive: true});
-      writeFileSync(path.join(folder, name), bytes);
-    }
-    const run = spawnSync(console_program, [], {cwd: folder, input: keyboard, maxBuffer: 1 << 30});
-    const out = {};
-    const walk = (dir) => {
-      for (const entry of readdirSync(dir)) {
-        const full = path.join(dir, entry);
-        if (statSync(full).isDirectory()) walk(full); else out[path.relative(folder, full)] = readFileSync(full);
-      }
-    };
-    walk(folder);
-    return {status: run.status, screen: run.stdout, errors: run.stderr, files: out};
-  } finally {
-    rmSync(outer, {recursive: true, force: true});
-  }
-}
 
 // A fresh page; `touch` for a device with a touch screen.
 export async function open_page(browser, url, {viewport = {width: 1100, height: 900}, touch = false} = {}) {
@@ -217,4 +191,31 @@ export async function print_view(page, folder, name) {
   const pngs = readdirSync(folder).filter((f) => f.startsWith(`${name}-`) && f.endsWith('.png')).sort()
     .map((f) => path.join(folder, f));
   return {pdf, pngs, info, ...shown};
+}
+
+// The blocks of the mini map as the screen shows them: block number -> N.
+export const mini_map = (screen) => counts_of(screen, /^ +(\d+)\] +-?[\d.]+ +(\d+)/gm);
+
+// The whole-number chart of the table file: score -> N.
+export const chart_rows = (table) => counts_of(table.toString(), /^ *(\d+) \|[* ]*\| +(\d+)/gm);
+
+function counts_of(text, pattern) {
+  return new Map([...text.matchAll(pattern)].map((m) => [Number(m[1]), Number(m[2])]));
+}
+
+// A picture's bars (as pictures() reads them) against `counts`: one for each count above
+// 0, each as tall as its count against the count axis and standing on it.
+export function bars_match(picture, counts, what) {
+  const plot_height = 450 - 56 - 72;
+  const axis_top = Math.max(...picture.counts);
+  const drawn = new Map(picture.bars.map((bar) => [bar.key, bar]));
+  const with_members = [...counts].filter(([, n]) => n > 0);
+  assert.equal(drawn.size, with_members.length, `${what}: one bar per count above 0`);
+  for (const [key, n] of with_members) {
+    const bar = drawn.get(key);
+    assert.ok(bar, `${what}: a bar for ${key}`);
+    assert.equal(bar.n, n, `${what} ${key}`);
+    assert.ok(Math.abs(bar.height - plot_height * n / axis_top) <= 0.06, `${what} ${key}: height ${bar.height}`);
+    assert.ok(Math.abs(bar.y + bar.height - (56 + plot_height)) <= 0.11, `${what} ${key} stands on the axis`);
+  }
 }

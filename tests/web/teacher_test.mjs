@@ -9,7 +9,8 @@ import {copyFileSync, mkdirSync, readFileSync, readdirSync, writeFileSync} from 
 import path from 'node:path';
 import {launch, serve, site} from './browser.mjs';
 import {
-  answer, choose_file, column_chooser, column_note, confirm_column, console_run, download, open_page, pick_column,
+  answer, bars_match, chart_rows, choose_file, column_chooser, column_note, confirm_column, console_run, download,
+  mini_map, open_page, pick_column,
   pictures, print_view, rejected_lines, run_to_the_end, screen_text, statistics, statistics_of, top, waiting_for,
 } from './teacher_path.mjs';
 
@@ -232,36 +233,6 @@ test('the rejected lines of the differential generator\'s files: as many as the 
   t.diagnostic(`${checked} data files checked`);
   await context.close();
 });
-
-// The blocks of the mini map as the screen shows them: block number -> N.
-function mini_map(screen) {
-  const counts = new Map();
-  for (const match of screen.matchAll(/^ +(\d+)\] +-?[\d.]+ +(\d+)/gm)) counts.set(Number(match[1]), Number(match[2]));
-  return counts;
-}
-
-// The whole-number chart of the table file: score -> N.
-function chart_rows(table) {
-  const counts = new Map();
-  for (const match of table.toString().matchAll(/^ *(\d+) \|[* ]*\| +(\d+)/gm)) counts.set(Number(match[1]), Number(match[2]));
-  return counts;
-}
-
-// Each bar as tall as its count against the count axis; every block with members drawn.
-function bars_match(picture, counts, what) {
-  const plot_height = 450 - 56 - 72;
-  const axis_top = Math.max(...picture.counts);
-  const drawn = new Map(picture.bars.map((bar) => [bar.key, bar]));
-  const with_members = [...counts].filter(([, n]) => n > 0);
-  assert.equal(drawn.size, with_members.length, `${what}: one bar per count above 0`);
-  for (const [key, n] of with_members) {
-    const bar = drawn.get(key);
-    assert.ok(bar, `${what}: a bar for ${key}`);
-    assert.equal(bar.n, n, `${what} ${key}`);
-    assert.ok(Math.abs(bar.height - plot_height * n / axis_top) <= 0.06, `${what} ${key}: height ${bar.height}`);
-    assert.ok(Math.abs(bar.y + bar.height - (56 + plot_height)) <= 0.11, `${what} ${key} stands on the axis`);
-  }
-}
 
 test('the pictures: bars as tall as the block counts, downloaded as SVG and PNG; the page and its print view', async () => {
   const {page, context} = await open_page(browser, server.url, {viewport: {width: 1100, height: 900}});
