@@ -49,7 +49,7 @@ export SCOREDIST_NODE_MODULES="$build/npm/node_modules" SCOREDIST_SITE="$build/s
 
 echo "== the differential through the page"
 python3 "$top/tests/differential/differential.py" --write-web-cases "$scratch/cases" --cases 300 --seed 1
-node "$top/tests/web/differential.mjs" "$scratch/cases"
+node "$top/tests/web/engine_differential.mjs" chromium "$scratch/cases"
 python3 "$top/tests/differential/differential.py" --first "$top/build/scoredist" \
   --compare-web-results "$scratch/cases" --seed 1 --jobs "$(nproc)"
 
