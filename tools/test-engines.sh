@@ -12,6 +12,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-web"
 started=$SECONDS
+source "$top/tools/lib/web-differential.sh"
 
 "$top/tools/lib/install-packages.sh" cmake ninja-build g++ python3
 [ -f "$top/build/build.ninja" ] ||
@@ -33,10 +34,7 @@ for engine_seed in firefox:5 webkit:9; do
   engine=${engine_seed%%:*}
   seed=${engine_seed##*:}
   echo "== the differential through the page in $engine"
-  python3 "$top/tests/differential/differential.py" --write-web-cases "$scratch/$engine" --cases 100 --seed "$seed"
-  node "$top/tests/web/engine_differential.mjs" "$engine" "$scratch/$engine"
-  python3 "$top/tests/differential/differential.py" --first "$top/build/scoredist" \
-    --compare-web-results "$scratch/$engine" --seed "$seed" --jobs "$(nproc)"
+  web_differential "$engine" 100 "$seed" "$scratch/$engine"
 done
 
 echo "== the page as a teacher uses it, in each engine"

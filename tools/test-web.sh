@@ -12,6 +12,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-web"
 started=$SECONDS
+source "$top/tools/lib/web-differential.sh"
 
 "$top/tools/lib/install-packages.sh" cmake ninja-build g++ python3
 [ -f "$top/build/build.ninja" ] ||
@@ -48,10 +49,7 @@ echo "-- ${#corpus[@]} fuzz corpus files ($(grep -c '^value' "$scratch/native-co
 export SCOREDIST_NODE_MODULES="$build/npm/node_modules" SCOREDIST_SITE="$build/site"
 
 echo "== the differential through the page"
-python3 "$top/tests/differential/differential.py" --write-web-cases "$scratch/cases" --cases 300 --seed 1
-node "$top/tests/web/engine_differential.mjs" chromium "$scratch/cases"
-python3 "$top/tests/differential/differential.py" --first "$top/build/scoredist" \
-  --compare-web-results "$scratch/cases" --seed 1 --jobs "$(nproc)"
+web_differential chromium 300 1 "$scratch/cases"
 
 if [ -f "$top/tests/web/page_test.mjs" ]; then
   echo "== the page as a teacher uses it"
