@@ -209,6 +209,39 @@ TEST(EntryGrammarSweep, CommonJunkIsPassedOverToTheEndInEveryForm) {
   }
 }
 
+TEST(EntryGrammarSweep, LongRunsOfJunkAreCountedToTheLineInEveryForm) {
+  // Runs long enough that a form counting lines in batches carries its counts over many
+  // batches, with the scan stopped by a score deep inside the run, or by the end. Now and
+  // then a line that a form may look at closer ("+-", "Nakamura") breaks a batch.
+  const std::string_view junk[] = {"NA", "欠席", "", "85点", "absent sick", "-", "8点", "x", "１２", ""};
+  constexpr std::size_t lines = 20000;
+  for (const std::size_t score_at : {std::size_t{0}, std::size_t{1}, std::size_t{4999}, std::size_t{12345}, lines}) {
+    std::string data;
+    std::uint64_t rejected_before = 0;
+    std::size_t score_offset = std::string::npos;
+    for (std::size_t i = 0; i < lines; ++i) {
+      if (i == score_at) {
+        score_offset = data.size();
+        data += "85\n";
+        continue;
+      }
+      const std::string_view line = i % 997 == 500 ? "+-" : i % 1999 == 7 ? "Nakamura" : junk[i % std::size(junk)];
+      if (!line.empty() && i < score_at) ++rejected_before;
+      data += line;
+      data += '\n';
+    }
+    if (score_offset == std::string::npos) score_offset = data.size();
+    const unsigned char* begin = bytes_of(data);
+    for (const line_scan_form form : every_form) {
+      if (!can_run(form)) continue;
+      const line_scan_result got = scan_lines(form, begin, begin + data.size(), false);
+      EXPECT_EQ(got.stop - begin, static_cast<std::ptrdiff_t>(score_offset))
+          << form_names[static_cast<int>(form)] << " form, the score at line " << score_at;
+      EXPECT_EQ(got.rejected, rejected_before) << form_names[static_cast<int>(form)] << " form, the score at line " << score_at;
+    }
+  }
+}
+
 // The quick path for plain numbers takes nothing, or exactly what the full rules take
 // with the same value.
 void check_plain_entry(std::string_view text, failures& failed) {

@@ -1,9 +1,11 @@
 #include "textio/line_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/platform.h"
 #include "textio/byte_classes.h"
@@ -24,11 +26,8 @@ using scoredist::byte_classes::is_blank;
 using scoredist::byte_classes::is_digit;
 using scoredist::byte_classes::lower;
 
-// The classes the vector forms test, each a union of the byte classes. Each is a set of
-// low nibbles times a set of high nibbles, so that the class bits of a byte are
-// by_low_nibble[low] & by_high_nibble[high]: two table lookups, which a byte shuffle
-// does for 32 bytes at once. The separators and number bytes are cut by high nibble
-// into such sets.
+// The classes the closer look tests, each a union of the byte classes. The separators
+// and number bytes are cut by high nibble.
 constexpr std::uint8_t control_blank = 0x01;  // TAB LF CR
 constexpr std::uint8_t punctuation = 0x02;    // space * + , - . /
 constexpr std::uint8_t semicolon = 0x04;
@@ -64,25 +63,6 @@ constexpr std::array<std::uint8_t, 256> scan_classes = [] {
   }
   return classes;
 }();
-
-// The nibble tables, made from the classes; the check below proves that every class is
-// such a set of nibbles, so that the lookups give exactly the classes.
-constexpr std::array<std::uint8_t, 16> nibble_table(bool by_low) {
-  std::array<std::uint8_t, 16> table{};
-  for (std::size_t c = 0; c < 256; ++c) {
-    const std::size_t at = by_low ? c & 15 : c >> 4;
-    table[at] = static_cast<std::uint8_t>(table[at] | scan_classes[c]);
-  }
-  return table;
-}
-alignas(16) constexpr std::array<std::uint8_t, 16> by_low_nibble = nibble_table(true);
-alignas(16) constexpr std::array<std::uint8_t, 16> by_high_nibble = nibble_table(false);
-static_assert([] {
-  for (std::size_t c = 0; c < 256; ++c) {
-    if ((by_low_nibble[c & 15] & by_high_nibble[c >> 4]) != scan_classes[c]) return false;
-  }
-  return true;
-}(), "every class of the vector forms is a set of low nibbles times a set of high nibbles");
 
 bool has_class(int c, std::uint8_t classes) {
   return c != end_of_data && (scan_classes[static_cast<std::size_t>(c)] & classes) != 0;
@@ -506,55 +486,266 @@ SCOREDIST_AVX2_INLINE __m256i avx2_table(const std::array<std::uint8_t, 16>& tab
 
 SCOREDIST_AVX2_INLINE __m256i avx2_byte(int c) { return _mm256_set1_epi8(static_cast<char>(c)); }
 
-// The byte shuffle looks up each byte's low nibble; a byte with its top bit set gives 0.
-alignas(16) constexpr std::array<std::uint8_t, 16> blank_by_low_nibble = {
-    ' ', 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, '\t', 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+// The AVX2 form judges every byte as the start of a line by its first three bytes, as
+// the AVX-512 form does, but with 16-entry shuffles only: each place of the window is
+// looked up by its two nibbles, and a bit of the result is a set of bytes made of a set
+// of low nibbles times a set of high nibbles. A line passes as rejected unless one of
+// eight terms holds at all three places; a term that holds only says "look closer", so
+// the sets may be wider than the grammar's, at the cost of a closer look, and the check
+// below proves that every window the rule does not reject holds some term.
+namespace window_terms {
+
+struct nibble_set {
+  std::uint16_t high;  // bit h: high nibble h
+  std::uint16_t low;   // bit l: low nibble l
 };
 
-// 32 bytes: their classes by two shuffles, the masks from the class bits.
-SCOREDIST_AVX2_INLINE mask_words avx2_masks32(const unsigned char* p) {
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i nibble = avx2_byte(0x0f);
-  const __m256i classes =
-      _mm256_and_si256(_mm256_shuffle_epi8(avx2_table(by_low_nibble), _mm256_and_si256(x, nibble)),
-                       _mm256_shuffle_epi8(avx2_table(by_high_nibble), _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
-  const __m256i none = _mm256_setzero_si256();
-  return {avx2_bits(_mm256_cmpeq_epi8(x, avx2_byte('\n'))),
-          avx2_bits(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(avx2_table(blank_by_low_nibble), x), x)),
-          avx2_bits(classes),  // the digit bit is the top bit
-          avx2_bits(_mm256_cmpeq_epi8(_mm256_and_si256(classes, avx2_byte(separator_or_number)), none)),
-          avx2_bits(_mm256_slli_epi16(classes, 3))};  // word_letter to the top bit
+constexpr std::uint16_t nibbles(std::initializer_list<int> list) {
+  std::uint16_t bits = 0;
+  for (const int n : list) bits = static_cast<std::uint16_t>(bits | (1 << n));
+  return bits;
+}
+constexpr std::uint16_t every = 0xffff;
+constexpr std::uint16_t digits = 0x03ff;  // low nibbles 0 to 9
+constexpr nibble_set anything{every, every};
+
+struct term {
+  nibble_set first, second, third;
+};
+
+// Bits 0 and 1: a separator first, whatever follows. Bit 1 takes '+' and '0' with it:
+// those lines get the closer look.
+constexpr std::uint8_t separator_first = 0x03;
+constexpr term terms[8] = {
+    // controls: TAB, CR (an LF begins no line)
+    {{nibbles({0, 1}), every}, anything, anything},
+    // space , / ;
+    {{nibbles({2, 3}), nibbles({0, 11, 12, 15})}, anything, anything},
+    // "inf", "nan", and the like ("in" or "na" before any letter up to o)
+    {{nibbles({4, 6}), nibbles({9, 14})}, {nibbles({4, 6}), nibbles({1, 14})}, {nibbles({4, 6}), every}},
+    // two digits, or a sign and a digit, then what may go on with a number
+    {{nibbles({2, 3}), static_cast<std::uint16_t>(digits | nibbles({11, 13}))},
+     {nibbles({3}), digits},
+     {nibbles({0, 2, 3, 4, 6}), every}},
+    // a digit, then a byte that ends it or goes on with it other than a digit or ';'
+    {{nibbles({3}), digits}, {nibbles({0, 2, 4, 6}), nibbles({0, 4, 5, 9, 10, 11, 12, 13, 14, 15})}, anything},
+    // a digit and ';'
+    {{nibbles({3}), digits}, {nibbles({3}), nibbles({11})}, anything},
+    // a point, or a sign and a point: then a digit, a star or a point (or space to ')')
+    {{nibbles({2}), nibbles({11, 13, 14})}, {nibbles({2, 3}), static_cast<std::uint16_t>(digits | nibbles({10, 14}))}, anything},
+    // a sign and a word
+    {{nibbles({2}), nibbles({11, 13})}, {nibbles({4, 6}), nibbles({9, 14})}, {nibbles({0, 2, 3, 4, 6}), every}},
+};
+
+enum class place : std::uint8_t { first, second, third };
+
+constexpr std::array<std::uint8_t, 16> table(place at, bool by_low) {
+  std::array<std::uint8_t, 16> t{};
+  for (int bit = 0; bit < 8; ++bit) {
+    const term& k = terms[bit];
+    const nibble_set& set = at == place::first ? k.first : at == place::second ? k.second : k.third;
+    const std::uint16_t members = by_low ? set.low : set.high;
+    for (int n = 0; n < 16; ++n) {
+      if ((members >> n & 1) != 0) t[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(t[static_cast<std::size_t>(n)] | 1 << bit);
+    }
+  }
+  return t;
+}
+alignas(16) constexpr std::array<std::uint8_t, 16> first_low = table(place::first, true);
+alignas(16) constexpr std::array<std::uint8_t, 16> first_high = table(place::first, false);
+alignas(16) constexpr std::array<std::uint8_t, 16> second_low = table(place::second, true);
+alignas(16) constexpr std::array<std::uint8_t, 16> second_high = table(place::second, false);
+alignas(16) constexpr std::array<std::uint8_t, 16> third_high = table(place::third, false);
+static_assert([] {
+  for (const std::uint8_t bits : table(place::third, true)) {
+    if (bits != 0xff) return false;
+  }
+  return true;
+}(), "the third place is looked up by its high nibble only");
+
+// The bits as the vector code gets them: the first and second bytes' low nibbles are
+// looked up by the bytes themselves, which gives 0 for a byte from 0x80 up; the third
+// byte is looked up by its high nibble only (every term takes all low nibbles there).
+// The separator terms' bits are added after the second and third places are joined:
+// they hold whatever follows.
+constexpr std::size_t low_nibble(int c) { return static_cast<std::size_t>(c & 15); }
+constexpr std::size_t high_nibble(int c) { return static_cast<std::size_t>(c >> 4); }
+constexpr std::uint8_t first_bits(int c) { return c >= 0x80 ? 0 : static_cast<std::uint8_t>(first_low[low_nibble(c)] & first_high[high_nibble(c)]); }
+constexpr std::uint8_t second_bits(int c) { return c >= 0x80 ? 0 : static_cast<std::uint8_t>(second_low[low_nibble(c)] & second_high[high_nibble(c)]); }
+constexpr std::uint8_t third_bits(int c) { return third_high[high_nibble(c)]; }
+
+// Every window the rule lets pass holds a term. The rule looks at classes and the terms
+// at nibbles, so each class is taken with every set of bits its bytes get at each place.
+static_assert([] {
+  struct class_bits {
+    bc::byte_class of;
+    int byte;                // one byte of the class
+    std::uint8_t first[8], second[8], third[8];  // the distinct bits of its bytes by place
+    int firsts, seconds, thirds;
+  };
+  class_bits classes[64] = {};
+  int count = 0;
+  const auto add = [](std::uint8_t* list, int& n, std::uint8_t bits) {
+    for (int i = 0; i < n; ++i) {
+      if (list[i] == bits) return;
+    }
+    list[n++] = bits;
+  };
+  for (int c = 0; c < 256; ++c) {
+    int at = 0;
+    while (at < count && classes[at].of != bc::of(c)) ++at;
+    if (at == count) classes[count++] = class_bits{bc::of(c), c, {}, {}, {}, 0, 0, 0};
+    class_bits& k = classes[at];
+    if (c != '\n') add(k.first, k.firsts, first_bits(c));
+    add(k.second, k.seconds, second_bits(c));
+    add(k.third, k.thirds, third_bits(c));
+  }
+  for (int f = 0; f < count; ++f) {
+    for (int s = 0; s < count; ++s) {
+      for (int t = 0; t < count; ++t) {
+        const class_bits& k0 = classes[f];
+        // The LF alone has no first bits: it begins no line.
+        if (k0.firsts == 0 || window_rejects(k0.byte, classes[s].byte, classes[t].byte)) continue;
+        for (int i = 0; i < k0.firsts; ++i) {
+          for (int j = 0; j < classes[s].seconds; ++j) {
+            for (int m = 0; m < classes[t].thirds; ++m) {
+              if ((k0.first[i] & ((classes[s].second[j] & classes[t].third[m]) | separator_first)) == 0) return false;
+            }
+          }
+        }
+      }
+    }
+  }
+  return true;
+}(), "every window that the rule does not reject holds a term");
+
+}  // namespace window_terms
+
+// The lines that begin in the 32 bytes at `p` and the starts among them that need a closer
+// look (byte p + 32 must be readable): `nibbles` are the high nibbles of these
+// bytes, `next_nibbles` those of the 32 after them, `line_feeds_before` the line feeds of
+// the 32 before.
+struct vector_lines {
+  __m256i starts;  // 0xff where a line begins (not an empty one)
+  __m256i closer;  // not 0 where such a line needs a closer look
+  __m256i line_feeds;
+};
+
+struct window_vectors {
+  __m256i first_low, first_high, second_low, second_high, third_high, nibble, line_feed, separator_first;
+};
+
+SCOREDIST_AVX2_INLINE window_vectors avx2_window_vectors() {
+  namespace w = window_terms;
+  return {avx2_table(w::first_low),   avx2_table(w::first_high), avx2_table(w::second_low),
+          avx2_table(w::second_high), avx2_table(w::third_high),
+          avx2_byte(0x0f),           avx2_byte('\n'),           avx2_byte(w::separator_first)};
 }
 
-SCOREDIST_AVX2_INLINE block_masks avx2_masks(const unsigned char* p) {
-  const mask_words a = avx2_masks32(p);
-  const mask_words b = avx2_masks32(p + 32);
-  return {join(a.line_feed, b.line_feed), join(a.blank, b.blank), join(a.digit, b.digit),
-          join(a.lettered, b.lettered), join(a.word_letter, b.word_letter)};
+SCOREDIST_AVX2_INLINE __m256i avx2_high_nibbles(__m256i x, const window_vectors& v) {
+  return _mm256_and_si256(_mm256_srli_epi16(x, 4), v.nibble);
+}
+
+SCOREDIST_AVX2_INLINE vector_lines avx2_lines(const unsigned char* p, __m256i x, __m256i nibbles, __m256i next_nibbles,
+                                              __m256i line_feeds_before, const window_vectors& v) {
+  const __m256i line_feeds = _mm256_cmpeq_epi8(x, v.line_feed);
+  // The byte before each byte, and the high nibbles of the one and two after it.
+  const __m256i after_before = _mm256_permute2x128_si256(line_feeds_before, line_feeds, 0x21);
+  const __m256i after_line_feed = _mm256_alignr_epi8(line_feeds, after_before, 15);
+  const __m256i nibbles_on = _mm256_permute2x128_si256(nibbles, next_nibbles, 0x21);
+  const __m256i second_nibbles = _mm256_alignr_epi8(nibbles_on, nibbles, 1);
+  const __m256i third_nibbles = _mm256_alignr_epi8(nibbles_on, nibbles, 2);
+  const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+  const __m256i a = _mm256_and_si256(_mm256_shuffle_epi8(v.first_low, x), _mm256_shuffle_epi8(v.first_high, nibbles));
+  const __m256i b = _mm256_and_si256(_mm256_shuffle_epi8(v.second_low, second),
+                                     _mm256_shuffle_epi8(v.second_high, second_nibbles));
+  const __m256i c = _mm256_shuffle_epi8(v.third_high, third_nibbles);
+  const __m256i held = _mm256_and_si256(a, _mm256_or_si256(_mm256_and_si256(b, c), v.separator_first));
+  const __m256i starts = _mm256_andnot_si256(line_feeds, after_line_feed);
+  return {starts, _mm256_and_si256(starts, held), line_feeds};
+}
+
+// Settles, in order, the lines that begin at the bits of `closer_at`, after the lines at
+// the bits of `rejected_at` (all before them). Kept out of line: most blocks need none.
+[[gnu::noinline]] checked_block look_closer(const unsigned char* limit, const unsigned char* origin,
+                                            std::uint64_t rejected_at, std::uint64_t closer_at) {
+  std::uint64_t rejected = 0;
+  while (closer_at != 0) {
+    const std::uint64_t bit = closer_at & (0 - closer_at);
+    closer_at ^= bit;
+    const unsigned char* start = origin + std::countr_zero(bit);
+    const line_fate fate = fate_from_line_start(start, limit);
+    if (fate == line_fate::stop) {
+      return {start, rejected + static_cast<std::uint64_t>(std::popcount(rejected_at & (bit - 1)))};
+    }
+    rejected += (fate == line_fate::rejected) ? 1 : 0;
+  }
+  return {nullptr, rejected + static_cast<std::uint64_t>(std::popcount(rejected_at))};
+}
+
+SCOREDIST_AVX2_INLINE std::uint64_t avx2_mask(__m256i low, __m256i high) {
+  return join(avx2_bits(low), avx2_bits(high));
+}
+
+// The count of lines in a byte counter per lane, taken out before a lane can overflow.
+SCOREDIST_AVX2_INLINE std::uint64_t avx2_lane_sum(__m256i counts) {
+  const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+  const __m128i both = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(both)) + static_cast<std::uint64_t>(_mm_extract_epi64(both, 1));
 }
 
 SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, const unsigned char* limit,
                                                 bool after_line_end) {
+  const window_vectors v = avx2_window_vectors();
   std::uint64_t rejected = 0;
-  block_carry carry;
   const unsigned char* b = begin;
-  for (; limit - b >= 64; b += 64) {
-    const block_events e = find_events(avx2_masks(b), carry, ~std::uint64_t{0});
-    if (e.to_check == 0) {
-      rejected += static_cast<std::uint64_t>(std::popcount(e.rejected));
-      continue;
+  // The byte before `begin` reads as a line feed: `begin` starts a line.
+  __m256i line_feeds_before = _mm256_set_epi64x(static_cast<long long>(0xff00000000000000u), 0, 0, 0);
+  __m256i nibbles = _mm256_setzero_si256();
+  if (limit - b >= 96) nibbles = avx2_high_nibbles(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), v);
+  // Blocks of 64 bytes whose next 32 can be read; at most 127 to a round, so that the
+  // counters, two lines a lane a block, cannot overflow.
+  while (limit - b >= 96) {
+    const std::ptrdiff_t blocks = std::min<std::ptrdiff_t>((limit - b - 96) / 64 + 1, 127);
+    __m256i counts = _mm256_setzero_si256();
+    for (std::ptrdiff_t k = 0; k < blocks; ++k, b += 64) {
+      const __m256i x_high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
+      const __m256i x_next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 64));
+      const __m256i nibbles_high = avx2_high_nibbles(x_high, v);
+      const __m256i nibbles_next = avx2_high_nibbles(x_next, v);
+      const vector_lines low = avx2_lines(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), nibbles,
+                                          nibbles_high, line_feeds_before, v);
+      const vector_lines high = avx2_lines(b + 32, x_high, nibbles_high, nibbles_next, low.line_feeds, v);
+      const __m256i closer = _mm256_or_si256(low.closer, high.closer);
+      if (_mm256_testz_si256(closer, closer) == 0) {
+        const std::uint64_t starts = avx2_mask(low.starts, high.starts);
+        const __m256i none = _mm256_setzero_si256();
+        const std::uint64_t closer_at =
+            starts & ~avx2_mask(_mm256_cmpeq_epi8(low.closer, none), _mm256_cmpeq_epi8(high.closer, none));
+        const checked_block checked = look_closer(limit, b, starts & ~closer_at, closer_at);
+        rejected += checked.rejected;
+        if (checked.stop != nullptr) {
+          return finish(begin, checked.stop, rejected + avx2_lane_sum(counts), after_line_end);
+        }
+      } else {
+        counts = _mm256_sub_epi8(_mm256_sub_epi8(counts, low.starts), high.starts);
+      }
+      line_feeds_before = high.line_feeds;
+      nibbles = nibbles_next;
     }
-    const checked_block checked = check_events(begin, limit, b, e.rejected, e.to_check, e.after_digits);
-    rejected += checked.rejected;
-    if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
+    rejected += avx2_lane_sum(counts);
   }
-  // Digits that open a line and run up to the limit end the data there: the padding
-  // after them stands for that end, even when no byte of the data is left.
-  if (b != limit || carry.digit != 0) {
-    padded_tail tail;
-    pad_tail(tail, b, limit);
-    const block_events e = find_events(avx2_masks(tail.bytes), carry, tail.valid);
-    const checked_block checked = check_events(begin, limit, b, e.rejected, e.to_check, e.after_digits);
+  // The last bytes, fewer than 96: every line that begins there gets the closer look.
+  std::uint64_t carry = static_cast<std::uint64_t>(avx2_bits(line_feeds_before)) >> 31;
+  for (padded_tail tail; b < limit; b += 64) {
+    pad_tail(tail, b, limit - b > 64 ? b + 64 : limit);
+    const __m256i lf = avx2_byte('\n');
+    const std::uint64_t line_feeds =
+        avx2_mask(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(tail.bytes)), lf),
+                  _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(tail.bytes + 32)), lf));
+    const std::uint64_t starts = ((line_feeds << 1) | carry) & ~line_feeds & tail.valid;
+    carry = line_feeds >> 63;
+    const checked_block checked = look_closer(limit, b, 0, starts);
     rejected += checked.rejected;
     if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
   }
@@ -613,25 +804,6 @@ SCOREDIST_AVX512_INLINE block_lines avx512_lines(const unsigned char* p, __mmask
   return {starts, rejected, _kandn_mask64(rejected, starts)};
 }
 
-// Settles, in order, the lines of a block that need a closer look. Kept out of line:
-// most blocks have none.
-[[gnu::noinline]] SCOREDIST_AVX512 checked_block avx512_look_closer(const unsigned char* limit,
-                                                                    const unsigned char* origin,
-                                                                    std::uint64_t rejected_at, std::uint64_t closer_at) {
-  std::uint64_t rejected = 0;
-  while (closer_at != 0) {
-    const std::uint64_t bit = closer_at & (0 - closer_at);
-    closer_at ^= bit;
-    const unsigned char* start = origin + std::countr_zero(bit);
-    const line_fate fate = fate_from_line_start(start, limit);
-    if (fate == line_fate::stop) {
-      return {start, rejected + static_cast<std::uint64_t>(std::popcount(rejected_at & (bit - 1)))};
-    }
-    rejected += (fate == line_fate::rejected) ? 1 : 0;
-  }
-  return {nullptr, rejected + static_cast<std::uint64_t>(std::popcount(rejected_at))};
-}
-
 SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, const unsigned char* limit,
                                                     bool after_line_end) {
   const place_vectors v = avx512_places();
@@ -646,7 +818,7 @@ SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, 
       continue;
     }
     const checked_block checked =
-        avx512_look_closer(limit, b, _cvtmask64_u64(lines.rejected), _cvtmask64_u64(lines.closer));
+        look_closer(limit, b, _cvtmask64_u64(lines.rejected), _cvtmask64_u64(lines.closer));
     rejected += checked.rejected;
     if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
   }
@@ -662,7 +834,7 @@ SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, 
       const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
       const block_lines lines = avx512_lines<false>(tail + offset, carry, valid, v);
       const checked_block checked =
-          avx512_look_closer(limit, b + offset, _cvtmask64_u64(lines.rejected), _cvtmask64_u64(lines.closer));
+          look_closer(limit, b + offset, _cvtmask64_u64(lines.rejected), _cvtmask64_u64(lines.closer));
       rejected += checked.rejected;
       if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
     }
