@@ -621,10 +621,7 @@ static_assert([] {
 
 }  // namespace window_terms
 
-// The lines that begin in the 32 bytes at `p` and the starts among them that need a closer
-// look (byte p + 32 must be readable): `nibbles` are the high nibbles of these
-// bytes, `next_nibbles` those of the 32 after them, `line_feeds_before` the line feeds of
-// the 32 before.
+// What 32 bytes say about the lines that begin in them.
 struct vector_lines {
   __m256i starts;  // 0xff where a line begins (not an empty one)
   __m256i closer;  // not 0 where such a line needs a closer look
@@ -646,6 +643,10 @@ SCOREDIST_AVX2_INLINE __m256i avx2_high_nibbles(__m256i x, const window_vectors&
   return _mm256_and_si256(_mm256_srli_epi16(x, 4), v.nibble);
 }
 
+// The lines that begin in the 32 bytes `x` at `p` and the starts among them that need a
+// closer look (byte p + 32 must be readable): `nibbles` are the high nibbles of these
+// bytes, `next_nibbles` those of the 32 after them, `line_feeds_before` the line feeds of
+// the 32 before.
 SCOREDIST_AVX2_INLINE vector_lines avx2_lines(const unsigned char* p, __m256i x, __m256i nibbles, __m256i next_nibbles,
                                               __m256i line_feeds_before, const window_vectors& v) {
   const __m256i line_feeds = _mm256_cmpeq_epi8(x, v.line_feed);
