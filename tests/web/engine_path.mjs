@@ -107,6 +107,16 @@ export async function console_path(page, folder, name, {range, blocks, at_final_
   return {table, table_name, screen, typed, expected};
 }
 
+// The table file a run stopped at the block count (scores, range 0 100, five million
+// blocks) left: what was written before the question (the first line, the counts and the
+// statistics) at least, and not all of the console's file, of which it is the start.
+export function check_stopped_table(kept, scores) {
+  const whole = console_run({'scores.csv': scores}, 'scores.csv\n0 100\n5000000\n\n').files['scores.tbl.txt'];
+  const before_blocks = whole.indexOf(10, whole.indexOf(Buffer.from('標準偏差'))) + 1;
+  assert.ok(kept.length >= before_blocks && kept.length < whole.length, `${kept.length} of ${whole.length} bytes kept`);
+  assert.ok(whole.subarray(0, kept.length).equals(kept), 'what was kept is the start of the console\'s table file');
+}
+
 // ---- The screen's columns, by the positions of the characters.
 
 // For each row of the screen that matches `pattern`, where the last character of its

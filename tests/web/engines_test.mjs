@@ -13,7 +13,7 @@ import path from 'node:path';
 import {chosen_engines, open_engine, playwright_view} from './engines.mjs';
 import * as steps from './teacher_path.mjs';
 import {serve, site} from './browser.mjs';
-import {answer, check_columns, choose_file, console_run, download_table, echoed_screen, open_page,
+import {answer, check_columns, check_stopped_table, choose_file, console_run, download_table, echoed_screen, open_page,
         console_path, teachers_folder, wait_until_asked, waiting} from './engine_path.mjs';
 
 const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
@@ -147,13 +147,7 @@ for (const engine of chosen_engines) {
         await page.enter();
         await page.click('#stop');
         await page.wait_for(() => /止めました/.test(document.getElementById('status').textContent));
-        const kept = await download_table(page, 'scores.tbl.txt');
-        const whole = console_run({'scores.csv': scores}, 'scores.csv\n0 100\n5000000\n\n').files['scores.tbl.txt'];
-        // What was written before the question (the first line, the counts and the
-        // statistics) is in the file at least, and the rest not all.
-        const before_blocks = whole.indexOf(10, whole.indexOf(Buffer.from('標準偏差'))) + 1;
-        assert.ok(kept.length >= before_blocks && kept.length < whole.length, `${kept.length} of ${whole.length} bytes kept`);
-        assert.ok(whole.subarray(0, kept.length).equals(kept), 'what was kept is the start of the console\'s table file');
+        check_stopped_table(await download_table(page, 'scores.tbl.txt'), scores);
         // A new run after the stop asks for the file again, with its name in the prompt.
         await page.click('#again');
         await page.wait_for(() => document.body.dataset.waiting === '0' &&

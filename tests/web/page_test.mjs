@@ -11,6 +11,7 @@ import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {launch, serve, site} from './browser.mjs';
 import {console_run, top} from './console_run.mjs';
+import {check_columns, check_stopped_table} from './engine_path.mjs';
 import {open_page as open_fresh_page, waiting_for} from './teacher_path.mjs';
 const shots = process.env.SCOREDIST_SHOTS || path.join(top, 'build-web/shots');
 const scores = readFileSync(path.join(top, 'examples/scores.csv'));
@@ -152,13 +153,7 @@ test('the stop button ends a long run as Ctrl-C does', async () => {
   await type_answer(page, '5000000');
   await page.click('#stop');
   await page.waitForFunction(() => /止めました/.test(document.getElementById('status').textContent));
-  const kept = await download(page, 'scores.tbl.txt');
-  const whole = console_run({'scores.csv': scores}, 'scores.csv\n0 100\n5000000\n\n').files['scores.tbl.txt'];
-  // What was written before the question (the first line, the counts and the statistics)
-  // is in the file at least, and the rest not all.
-  const before_blocks = whole.indexOf(10, whole.indexOf(Buffer.from('標準偏差'))) + 1;
-  assert.ok(kept.length >= before_blocks && kept.length < whole.length, `${kept.length} of ${whole.length} bytes kept`);
-  assert.ok(whole.subarray(0, kept.length).equals(kept), 'what was kept is the start of the console\'s table file');
+  check_stopped_table(await download(page, 'scores.tbl.txt'), scores);
   // A new run after the stop works as the first one did.
   await page.click('#again');
   await page.waitForFunction(() => document.body.dataset.waiting === '0' &&
@@ -196,45 +191,7 @@ test('a screenshot of a complete run: the mini map\'s and the statistics\' colum
   await waiting_for(page, 5);
   await page.evaluate(() => document.fonts.ready);
   await page.screenshot({path: path.join(shots, 'complete-run.png')});
-  // For each row that matches `pattern`, where the last character of its first group
-  // ends, in pixels from the row's left edge.
-  const column = (pattern) => page.evaluate((source) => {
-    const rows = [...document.querySelectorAll('.grid-row')];
-    const out = [];
-    for (const row of rows) {
-      const match = new RegExp(source, 'd').exec(row.dataset.text);
-      if (!match) continue;
-      const end = match.indices[1][1];
-      const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
-      let offset = 0;
-      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        if (end <= offset + node.data.length) {
-          const range = document.createRange();
-          range.setStart(node, end - offset - 1);
-          range.setEnd(node, end - offset);
-          out.push(range.getBoundingClientRect().right - row.getBoundingClientRect().left);
-          break;
-        }
-        offset += node.data.length;
-      }
-    }
-    return out;
-  }, pattern);
-  const lined_up = async (pattern, what, at_least) => {
-    const xs = await column(pattern);
-    assert.ok(xs.length >= at_least, `${what}: ${xs.length} rows`);
-    assert.ok(Math.max(...xs) - Math.min(...xs) < 0.5, `${what} at ${xs.join(', ')}`);
-  };
-  // The mini map: the "]" after the block number, the mean's decimal point, N's last digit.
-  await lined_up('^( +\\d+\\])', 'the mini map\'s "]"', 10);
-  await lined_up('^ +\\d+\\] +(\\d+\\.)', 'the mini map\'s decimal points', 10);
-  await lined_up('^ +\\d+\\] +\\d+\\.\\d +(\\d+)', 'the mini map\'s head counts', 10);
-  // The statistics: full-width labels of different lengths, and the figures end together.
-  await lined_up('^ {10}(?:受験者数|エラー/欠席)> +(\\d+)', 'the counts', 2);
-  await lined_up('^ {10}(?:最 高 点|最 低 点|平 均 点|標準偏差)> +(\\d+\\.)', 'the statistics\' decimal points', 4);
-  // The banner's squares are two cells each, as on a Japanese console: the line is as
-  // long as the rules around it.
-  await lined_up('^( -+| ■■  得点分布の作成を行います  ■■)$', 'the banner and its rules', 3);
+  await check_columns(page);
   await context.close();
 });
 
