@@ -477,6 +477,7 @@ line_scan_result scan_lines_sse2(const unsigned char* begin, const unsigned char
 #define SCOREDIST_AVX2 __attribute__((target("avx2,bmi,popcnt")))
 // The helpers of the forms are inlined into their loops, whose masks then stay in registers.
 #define SCOREDIST_AVX2_INLINE __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline
+#define SCOREDIST_AVX2_LAMBDA __attribute__((target("avx2,bmi,popcnt")))
 
 SCOREDIST_AVX2_INLINE std::uint32_t avx2_bits(__m256i v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
 
@@ -515,7 +516,6 @@ struct term {
 
 // Bits 0 and 1: a separator first, whatever follows. Bit 1 takes '+' and '0' with it:
 // those lines get the closer look.
-constexpr std::uint8_t separator_first = 0x03;
 constexpr term terms[8] = {
     // controls: TAB, CR (an LF begins no line)
     {{nibbles({0, 1}), every}, anything, anything},
@@ -566,12 +566,16 @@ static_assert([] {
 // The bits as the vector code gets them: the first and second bytes' low nibbles are
 // looked up by the bytes themselves, which gives 0 for a byte from 0x80 up; the third
 // byte is looked up by its high nibble only (every term takes all low nibbles there).
-// The separator terms' bits are added after the second and third places are joined:
-// they hold whatever follows.
+// The second byte's low nibble table is kept as the bits it clears, so that a byte from
+// 0x80 up clears none: its high nibble alone, which only the separator terms take,
+// then settles the place.
 constexpr std::size_t low_nibble(int c) { return static_cast<std::size_t>(c & 15); }
 constexpr std::size_t high_nibble(int c) { return static_cast<std::size_t>(c >> 4); }
 constexpr std::uint8_t first_bits(int c) { return c >= 0x80 ? 0 : static_cast<std::uint8_t>(first_low[low_nibble(c)] & first_high[high_nibble(c)]); }
-constexpr std::uint8_t second_bits(int c) { return c >= 0x80 ? 0 : static_cast<std::uint8_t>(second_low[low_nibble(c)] & second_high[high_nibble(c)]); }
+constexpr std::uint8_t second_bits(int c) {
+  const std::uint8_t cleared = c >= 0x80 ? 0 : static_cast<std::uint8_t>(~second_low[low_nibble(c)]);
+  return static_cast<std::uint8_t>(second_high[high_nibble(c)] & ~cleared);
+}
 constexpr std::uint8_t third_bits(int c) { return third_high[high_nibble(c)]; }
 
 // Every window the rule lets pass holds a term. The rule looks at classes and the terms
@@ -609,7 +613,7 @@ static_assert([] {
         for (int i = 0; i < k0.firsts; ++i) {
           for (int j = 0; j < classes[s].seconds; ++j) {
             for (int m = 0; m < classes[t].thirds; ++m) {
-              if ((k0.first[i] & ((classes[s].second[j] & classes[t].third[m]) | separator_first)) == 0) return false;
+              if ((k0.first[i] & classes[s].second[j] & classes[t].third[m]) == 0) return false;
             }
           }
         }
@@ -621,54 +625,55 @@ static_assert([] {
 
 }  // namespace window_terms
 
-// What 32 bytes say about the lines that begin in them.
-struct vector_lines {
-  __m256i starts;  // 0xff where a line begins (not an empty one)
-  __m256i closer;  // not 0 where such a line needs a closer look
-  __m256i line_feeds;
-};
-
 struct window_vectors {
-  __m256i first_low, first_high, second_low, second_high, third_high, nibble, line_feed, separator_first;
+  __m256i first_low, first_high, second_low_clears, second_high, third_high, line_feed;
 };
 
 SCOREDIST_AVX2_INLINE window_vectors avx2_window_vectors() {
   namespace w = window_terms;
-  return {avx2_table(w::first_low),   avx2_table(w::first_high), avx2_table(w::second_low),
-          avx2_table(w::second_high), avx2_table(w::third_high),
-          avx2_byte(0x0f),           avx2_byte('\n'),           avx2_byte(w::separator_first)};
+  return {avx2_table(w::first_low),   avx2_table(w::first_high), _mm256_xor_si256(avx2_table(w::second_low), avx2_byte(0xff)),
+          avx2_table(w::second_high), avx2_table(w::third_high), avx2_byte('\n')};
 }
 
-SCOREDIST_AVX2_INLINE __m256i avx2_high_nibbles(__m256i x, const window_vectors& v) {
-  return _mm256_and_si256(_mm256_srli_epi16(x, 4), v.nibble);
+SCOREDIST_AVX2_INLINE __m256i avx2_load(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// The lines that begin in the 32 bytes `x` at `p` and the starts among them that need a
-// closer look (byte p + 32 must be readable): `nibbles` are the high nibbles of these
-// bytes, `next_nibbles` those of the 32 after them, `line_feeds_before` the line feeds of
-// the 32 before.
-SCOREDIST_AVX2_INLINE vector_lines avx2_lines(const unsigned char* p, __m256i x, __m256i nibbles, __m256i next_nibbles,
-                                              __m256i line_feeds_before, const window_vectors& v) {
-  const __m256i line_feeds = _mm256_cmpeq_epi8(x, v.line_feed);
-  // The byte before each byte, and the high nibbles of the one and two after it.
-  const __m256i after_before = _mm256_permute2x128_si256(line_feeds_before, line_feeds, 0x21);
-  const __m256i after_line_feed = _mm256_alignr_epi8(line_feeds, after_before, 15);
-  const __m256i nibbles_on = _mm256_permute2x128_si256(nibbles, next_nibbles, 0x21);
-  const __m256i second_nibbles = _mm256_alignr_epi8(nibbles_on, nibbles, 1);
-  const __m256i third_nibbles = _mm256_alignr_epi8(nibbles_on, nibbles, 2);
-  const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-  const __m256i a = _mm256_and_si256(_mm256_shuffle_epi8(v.first_low, x), _mm256_shuffle_epi8(v.first_high, nibbles));
-  const __m256i b = _mm256_and_si256(_mm256_shuffle_epi8(v.second_low, second),
-                                     _mm256_shuffle_epi8(v.second_high, second_nibbles));
-  const __m256i c = _mm256_shuffle_epi8(v.third_high, third_nibbles);
-  const __m256i held = _mm256_and_si256(a, _mm256_or_si256(_mm256_and_si256(b, c), v.separator_first));
-  const __m256i starts = _mm256_andnot_si256(line_feeds, after_line_feed);
-  return {starts, _mm256_and_si256(starts, held), line_feeds};
+// The high nibbles of the 128 bytes at `from`, one a byte to `to`. Written ahead of the
+// blocks that use them, so that the nibbles of the byte after each byte and of the one
+// after that are a load away, not shifts across a vector's halves.
+SCOREDIST_AVX2_INLINE void avx2_store_nibbles(const unsigned char* from, unsigned char* to) {
+  for (int q = 0; q < 4; ++q) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * q),
+                        _mm256_and_si256(_mm256_srli_epi16(avx2_load(from + 32 * q), 4), avx2_byte(0x0f)));
+  }
+}
+
+// What 32 bytes say about the lines that begin in them.
+struct vector_lines {
+  __m256i starts;  // 0xff where a line begins (not an empty one)
+  __m256i held;    // not 0 where a line beginning there would need a closer look
+};
+
+// The lines that begin in the 32 bytes at `p`, whose high nibbles are at `nibbles`: the
+// byte before them and the 33 bytes from p + 1 must be readable, and the nibbles up to
+// nibbles + 33.
+SCOREDIST_AVX2_INLINE vector_lines avx2_lines(const unsigned char* p, const unsigned char* nibbles,
+                                              const window_vectors& v) {
+  const __m256i x = avx2_load(p);
+  const __m256i starts =
+      _mm256_andnot_si256(_mm256_cmpeq_epi8(x, v.line_feed), _mm256_cmpeq_epi8(avx2_load(p - 1), v.line_feed));
+  const __m256i a = _mm256_and_si256(_mm256_shuffle_epi8(v.first_low, x), _mm256_shuffle_epi8(v.first_high, avx2_load(nibbles)));
+  const __m256i b = _mm256_andnot_si256(_mm256_shuffle_epi8(v.second_low_clears, avx2_load(p + 1)),
+                                        _mm256_shuffle_epi8(v.second_high, avx2_load(nibbles + 1)));
+  const __m256i c = _mm256_shuffle_epi8(v.third_high, avx2_load(nibbles + 2));
+  const __m256i held = _mm256_and_si256(a, _mm256_and_si256(b, c));
+  return {starts, held};
 }
 
 // Settles, in order, the lines that begin at the bits of `closer_at`, after the lines at
 // the bits of `rejected_at` (all before them). Kept out of line: most blocks need none.
-[[gnu::noinline]] checked_block look_closer(const unsigned char* limit, const unsigned char* origin,
+[[gnu::noinline]] SCOREDIST_AVX2 checked_block look_closer(const unsigned char* limit, const unsigned char* origin,
                                             std::uint64_t rejected_at, std::uint64_t closer_at) {
   std::uint64_t rejected = 0;
   while (closer_at != 0) {
@@ -695,55 +700,104 @@ SCOREDIST_AVX2_INLINE std::uint64_t avx2_lane_sum(__m256i counts) {
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(both)) + static_cast<std::uint64_t>(_mm_extract_epi64(both, 1));
 }
 
+// The step of 128 bytes at `b` whose lines have all been counted as rejected, up to and
+// with the first quarter that holds a line that needs a closer look: gives the stop, if
+// any, and what to add to the count, which takes back what was counted and adds what
+// the closer look finds.
+[[gnu::noinline]] SCOREDIST_AVX2 checked_block avx2_look_closer(const unsigned char* limit, const unsigned char* b,
+                                                              const unsigned char* nibbles) {
+  const window_vectors v = avx2_window_vectors();
+  std::uint32_t starts[4], closer_at[4];
+  for (int q = 0; q < 4; ++q) {
+    const vector_lines lines = avx2_lines(b + 32 * q, nibbles + 32 * q, v);
+    starts[q] = avx2_bits(lines.starts);
+    closer_at[q] = starts[q] & ~avx2_bits(_mm256_cmpeq_epi8(lines.held, _mm256_setzero_si256()));
+  }
+  std::uint64_t added = 0;
+  for (int q = 0; q < 4; ++q) {
+    added -= static_cast<std::uint64_t>(std::popcount(starts[q]));
+    if (closer_at[q] != 0) break;
+  }
+  for (int h = 0; h < 2; ++h) {
+    const std::uint64_t all = join(starts[2 * h], starts[2 * h + 1]);
+    const std::uint64_t closer = join(closer_at[2 * h], closer_at[2 * h + 1]);
+    const checked_block checked = look_closer(limit, b + 64 * h, all & ~closer, closer);
+    added += checked.rejected;
+    if (checked.stop != nullptr) return {checked.stop, added};
+  }
+  return {nullptr, added};
+}
+
+// The lines of the 128 bytes at `b` counted, a quarter at a time, into the lane counts,
+// up to a quarter that holds a line that needs a closer look: then true. With
+// `store_ahead`, first the nibbles of the 128 bytes `ahead` bytes on.
+template <bool store_ahead>
+SCOREDIST_AVX2_INLINE bool avx2_step(const unsigned char* b, unsigned char* nibbles, std::ptrdiff_t ahead,
+                                     __m256i& counts, const window_vectors& v) {
+  if (store_ahead) avx2_store_nibbles(b + ahead, nibbles + ahead);
+  for (int q = 0; q < 4; ++q) {
+    const vector_lines lines = avx2_lines(b + 32 * q, nibbles + 32 * q, v);
+    counts = _mm256_sub_epi8(counts, lines.starts);
+    if (_mm256_testz_si256(lines.held, lines.starts) == 0) return true;
+  }
+  return false;
+}
+
 SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, const unsigned char* limit,
                                                 bool after_line_end) {
-  const window_vectors v = avx2_window_vectors();
   std::uint64_t rejected = 0;
   const unsigned char* b = begin;
-  // The byte before `begin` reads as a line feed: `begin` starts a line.
-  __m256i line_feeds_before = _mm256_set_epi64x(static_cast<long long>(0xff00000000000000u), 0, 0, 0);
-  __m256i nibbles = _mm256_setzero_si256();
-  if (limit - b >= 96) nibbles = avx2_high_nibbles(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), v);
-  // Blocks of 64 bytes whose next 32 can be read; at most 127 to a round, so that the
-  // counters, two lines a lane a block, cannot overflow.
-  while (limit - b >= 96) {
-    const std::ptrdiff_t blocks = std::min<std::ptrdiff_t>((limit - b - 96) / 64 + 1, 127);
+  // The first line by itself: the steps below read the byte before them.
+  if (b != limit) {
+    const unsigned char* start = b;
+    const line_fate fate = fate_from_line_start(start, limit);
+    if (fate == line_fate::stop) return finish(begin, start, 0, after_line_end);
+    rejected += (fate == line_fate::rejected) ? 1 : 0;
+    const void* line_feed = std::memchr(start, '\n', static_cast<std::size_t>(limit - start));
+    if (line_feed == nullptr) return finish(begin, limit, rejected, after_line_end);
+    b = static_cast<const unsigned char*>(line_feed) + 1;
+  }
+  const window_vectors v = avx2_window_vectors();
+  // Rounds of steps of 128 bytes with the 32 bytes after them readable: at most 32 steps
+  // to a round, so that the counters, four lines a lane a step, cannot overflow. The
+  // nibbles are written four steps ahead of their use, long before they are read.
+  constexpr std::ptrdiff_t round_steps = 32;
+  constexpr std::ptrdiff_t ahead_steps = 4;
+  unsigned char nibbles[round_steps * 128 + 128];
+  while (limit - b >= 128 + 32) {
+    const std::ptrdiff_t end = 128 * std::min<std::ptrdiff_t>((limit - b - 32) / 128, round_steps);
+    const std::ptrdiff_t ahead = std::min(end, 128 * ahead_steps);
+    for (std::ptrdiff_t i = 0; i < ahead; i += 128) avx2_store_nibbles(b + i, nibbles + i);
+    // The 32 bytes after the round.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(nibbles + end),
+                        _mm256_and_si256(_mm256_srli_epi16(avx2_load(b + end), 4), avx2_byte(0x0f)));
     __m256i counts = _mm256_setzero_si256();
-    for (std::ptrdiff_t k = 0; k < blocks; ++k, b += 64) {
-      const __m256i x_high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
-      const __m256i x_next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 64));
-      const __m256i nibbles_high = avx2_high_nibbles(x_high, v);
-      const __m256i nibbles_next = avx2_high_nibbles(x_next, v);
-      const vector_lines low = avx2_lines(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), nibbles,
-                                          nibbles_high, line_feeds_before, v);
-      const vector_lines high = avx2_lines(b + 32, x_high, nibbles_high, nibbles_next, low.line_feeds, v);
-      const __m256i closer = _mm256_or_si256(low.closer, high.closer);
-      if (_mm256_testz_si256(closer, closer) == 0) {
-        const std::uint64_t starts = avx2_mask(low.starts, high.starts);
-        const __m256i none = _mm256_setzero_si256();
-        const std::uint64_t closer_at =
-            starts & ~avx2_mask(_mm256_cmpeq_epi8(low.closer, none), _mm256_cmpeq_epi8(high.closer, none));
-        const checked_block checked = look_closer(limit, b, starts & ~closer_at, closer_at);
-        rejected += checked.rejected;
-        if (checked.stop != nullptr) {
-          return finish(begin, checked.stop, rejected + avx2_lane_sum(counts), after_line_end);
-        }
-      } else {
-        counts = _mm256_sub_epi8(_mm256_sub_epi8(counts, low.starts), high.starts);
+    std::ptrdiff_t i = 0;
+    const auto look = [&]() SCOREDIST_AVX2_LAMBDA {
+      const checked_block checked = avx2_look_closer(limit, b + i, nibbles + i);
+      rejected += checked.rejected;
+      return checked.stop;
+    };
+    for (; i < end - ahead; i += 128) {
+      if (avx2_step<true>(b + i, nibbles + i, ahead, counts, v)) {
+        if (const unsigned char* stop = look()) return finish(begin, stop, rejected + avx2_lane_sum(counts), after_line_end);
       }
-      line_feeds_before = high.line_feeds;
-      nibbles = nibbles_next;
     }
+    for (; i < end; i += 128) {
+      if (avx2_step<false>(b + i, nibbles + i, 0, counts, v)) {
+        if (const unsigned char* stop = look()) return finish(begin, stop, rejected + avx2_lane_sum(counts), after_line_end);
+      }
+    }
+    b += end;
     rejected += avx2_lane_sum(counts);
   }
-  // The last bytes, fewer than 96: every line that begins there gets the closer look.
-  std::uint64_t carry = static_cast<std::uint64_t>(avx2_bits(line_feeds_before)) >> 31;
+  // The last bytes, fewer than 160: every line that begins there gets the closer look.
+  std::uint64_t carry = (b != begin && b[-1] == '\n') ? 1 : 0;
   for (padded_tail tail; b < limit; b += 64) {
     pad_tail(tail, b, limit - b > 64 ? b + 64 : limit);
     const __m256i lf = avx2_byte('\n');
-    const std::uint64_t line_feeds =
-        avx2_mask(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(tail.bytes)), lf),
-                  _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(tail.bytes + 32)), lf));
+    const std::uint64_t line_feeds = avx2_mask(_mm256_cmpeq_epi8(avx2_load(tail.bytes), lf),
+                                               _mm256_cmpeq_epi8(avx2_load(tail.bytes + 32), lf));
     const std::uint64_t starts = ((line_feeds << 1) | carry) & ~line_feeds & tail.valid;
     carry = line_feeds >> 63;
     const checked_block checked = look_closer(limit, b, 0, starts);
