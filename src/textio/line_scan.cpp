@@ -758,10 +758,10 @@ SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, cons
     b = static_cast<const unsigned char*>(line_feed) + 1;
   }
   const window_vectors v = avx2_window_vectors();
-  // Rounds of steps of 128 bytes with the 32 bytes after them readable: at most 32 steps
+  // Rounds of steps of 128 bytes with the 32 bytes after them readable: at most 63 steps
   // to a round, so that the counters, four lines a lane a step, cannot overflow. The
   // nibbles are written four steps ahead of their use, long before they are read.
-  constexpr std::ptrdiff_t round_steps = 32;
+  constexpr std::ptrdiff_t round_steps = 63;
   constexpr std::ptrdiff_t ahead_steps = 4;
   unsigned char nibbles[round_steps * 128 + 128];
   while (limit - b >= 128 + 32) {
