@@ -242,6 +242,50 @@ TEST(EntryGrammarSweep, LongRunsOfJunkAreCountedToTheLineInEveryForm) {
   }
 }
 
+TEST(EntryGrammarSweep, ScoresBetweenRunsOfEveryLengthAreFoundInEveryForm) {
+  // Runs of 1 to about 1500 junk lines between scores, each scanned from the line after
+  // the score before, as the reader scans: the scores fall at every place of a form's
+  // batches of bytes, early and late in long runs, and some runs end the data.
+  const std::string_view junk[] = {"NA", "欠席", "", "85点", "-", "x", "+-", " sick", "Nakamura", "１２"};
+  std::string data;
+  struct expected_stop {
+    std::size_t offset;
+    std::uint64_t rejected;
+  };
+  std::vector<expected_stop> stops;
+  std::size_t line = 0;
+  for (std::uint32_t run = 0; run < 160; ++run) {
+    const std::uint32_t length = (run * 2654435761u >> 7) % 1500 + 1;
+    std::uint64_t rejected = 0;
+    for (std::uint32_t i = 0; i < length; ++i, ++line) {
+      const std::string_view text = junk[(line * 7 + i) % std::size(junk)];
+      // A line of blanks only is blank; every other line here is rejected.
+      if (!text.empty()) ++rejected;
+      data += text;
+      data += '\n';
+    }
+    stops.push_back({data.size(), rejected});
+    data += "85\n";
+  }
+  data += "NA\n";
+  for (const line_scan_form form : every_form) {
+    if (!can_run(form)) continue;
+    const unsigned char* begin = bytes_of(data);
+    const unsigned char* limit = begin + data.size();
+    const unsigned char* from = begin;
+    for (std::size_t k = 0; k < stops.size(); ++k) {
+      const line_scan_result got = scan_lines(form, from, limit, false);
+      ASSERT_EQ(got.stop - begin, static_cast<std::ptrdiff_t>(stops[k].offset))
+          << form_names[static_cast<int>(form)] << " form, the score after run " << k;
+      EXPECT_EQ(got.rejected, stops[k].rejected) << form_names[static_cast<int>(form)] << " form, run " << k;
+      from = got.stop + 3;
+    }
+    const line_scan_result last = scan_lines(form, from, limit, false);
+    EXPECT_EQ(last.stop, limit) << form_names[static_cast<int>(form)] << " form";
+    EXPECT_EQ(last.rejected, 1u) << form_names[static_cast<int>(form)] << " form";
+  }
+}
+
 // The quick path for plain numbers takes nothing, or exactly what the full rules take
 // with the same value.
 void check_plain_entry(std::string_view text, failures& failed) {
