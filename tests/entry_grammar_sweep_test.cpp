@@ -259,7 +259,7 @@ TEST(EntryGrammarSweep, ScoresBetweenRunsOfEveryLengthAreFoundInEveryForm) {
     std::uint64_t rejected = 0;
     for (std::uint32_t i = 0; i < length; ++i, ++line) {
       const std::string_view text = junk[(line * 7 + i) % std::size(junk)];
-      // A line of blanks only is blank; every other line here is rejected.
+      // An empty line is not a rejected one; every other line here is.
       if (!text.empty()) ++rejected;
       data += text;
       data += '\n';

@@ -477,6 +477,7 @@ line_scan_result scan_lines_sse2(const unsigned char* begin, const unsigned char
 #define SCOREDIST_AVX2 __attribute__((target("avx2,bmi,popcnt")))
 // The helpers of the forms are inlined into their loops, whose masks then stay in registers.
 #define SCOREDIST_AVX2_INLINE __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline
+// A lambda in such a function needs the target of its own.
 #define SCOREDIST_AVX2_LAMBDA __attribute__((target("avx2,bmi,popcnt")))
 
 SCOREDIST_AVX2_INLINE std::uint32_t avx2_bits(__m256i v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
@@ -640,7 +641,7 @@ SCOREDIST_AVX2_INLINE __m256i avx2_load(const unsigned char* p) {
 }
 
 // The high nibbles of the 128 bytes at `from`, one a byte to `to`. Written ahead of the
-// blocks that use them, so that the nibbles of the byte after each byte and of the one
+// steps that use them, so that the nibbles of the byte after each byte and of the one
 // after that are a load away, not shifts across a vector's halves.
 SCOREDIST_AVX2_INLINE void avx2_store_nibbles(const unsigned char* from, unsigned char* to) {
   for (int q = 0; q < 4; ++q) {
@@ -656,7 +657,7 @@ struct vector_lines {
 };
 
 // The lines that begin in the 32 bytes at `p`, whose high nibbles are at `nibbles`: the
-// byte before them and the 33 bytes from p + 1 must be readable, and the nibbles up to
+// byte before them and the one after them must be readable, and the nibbles up to
 // nibbles + 33.
 SCOREDIST_AVX2_INLINE vector_lines avx2_lines(const unsigned char* p, const unsigned char* nibbles,
                                               const window_vectors& v) {
