@@ -640,14 +640,15 @@ SCOREDIST_AVX2_INLINE __m256i avx2_load(const unsigned char* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// The high nibbles of the 128 bytes at `from`, one a byte to `to`. Written ahead of the
+// The high nibbles of the 32 bytes at `from`, one a byte to `to`. Written ahead of the
 // steps that use them, so that the nibbles of the byte after each byte and of the one
 // after that are a load away, not shifts across a vector's halves.
 SCOREDIST_AVX2_INLINE void avx2_store_nibbles(const unsigned char* from, unsigned char* to) {
-  for (int q = 0; q < 4; ++q) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * q),
-                        _mm256_and_si256(_mm256_srli_epi16(avx2_load(from + 32 * q), 4), avx2_byte(0x0f)));
-  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_and_si256(_mm256_srli_epi16(avx2_load(from), 4), avx2_byte(0x0f)));
+}
+
+SCOREDIST_AVX2_INLINE void avx2_store_step_nibbles(const unsigned char* from, unsigned char* to) {
+  for (int q = 0; q < 4; ++q) avx2_store_nibbles(from + 32 * q, to + 32 * q);
 }
 
 // What 32 bytes say about the lines that begin in them.
@@ -735,7 +736,7 @@ SCOREDIST_AVX2_INLINE std::uint64_t avx2_lane_sum(__m256i counts) {
 template <bool store_ahead>
 SCOREDIST_AVX2_INLINE bool avx2_step(const unsigned char* b, unsigned char* nibbles, std::ptrdiff_t ahead,
                                      __m256i& counts, const window_vectors& v) {
-  if (store_ahead) avx2_store_nibbles(b + ahead, nibbles + ahead);
+  if (store_ahead) avx2_store_step_nibbles(b + ahead, nibbles + ahead);
   for (int q = 0; q < 4; ++q) {
     const vector_lines lines = avx2_lines(b + 32 * q, nibbles + 32 * q, v);
     counts = _mm256_sub_epi8(counts, lines.starts);
@@ -768,10 +769,8 @@ SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, cons
   while (limit - b >= 128 + 32) {
     const std::ptrdiff_t end = 128 * std::min<std::ptrdiff_t>((limit - b - 32) / 128, round_steps);
     const std::ptrdiff_t ahead = std::min(end, 128 * ahead_steps);
-    for (std::ptrdiff_t i = 0; i < ahead; i += 128) avx2_store_nibbles(b + i, nibbles + i);
-    // The 32 bytes after the round.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(nibbles + end),
-                        _mm256_and_si256(_mm256_srli_epi16(avx2_load(b + end), 4), avx2_byte(0x0f)));
+    for (std::ptrdiff_t i = 0; i < ahead; i += 128) avx2_store_step_nibbles(b + i, nibbles + i);
+    avx2_store_nibbles(b + end, nibbles + end);  // the 32 bytes after the round
     __m256i counts = _mm256_setzero_si256();
     std::ptrdiff_t i = 0;
     const auto look = [&]() SCOREDIST_AVX2_LAMBDA {
