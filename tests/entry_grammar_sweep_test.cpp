@@ -245,7 +245,7 @@ TEST(EntryGrammarSweep, LongRunsOfJunkAreCountedToTheLineInEveryForm) {
 TEST(EntryGrammarSweep, ScoresBetweenRunsOfEveryLengthAreFoundInEveryForm) {
   // Runs of 1 to about 1500 junk lines between scores, each scanned from the line after
   // the score before, as the reader scans: the scores fall at every place of a form's
-  // batches of bytes, early and late in long runs, and some runs end the data.
+  // batches of bytes, early and late in long runs; a rejected line ends the data.
   const std::string_view junk[] = {"NA", "欠席", "", "85点", "-", "x", "+-", " sick", "Nakamura", "１２"};
   std::string data;
   struct expected_stop {
