@@ -64,7 +64,7 @@ step_result finish(run_session& s, run_stop stop) {
     (void)platform::write_all(s.io.errors, stop.report.data(), stop.report.size());
     reports += stop.report;
     if (stop_or_none again = close_table_file(st)) {
-      stop = {2, std::move(again->report)};
+      stop = {run_end::fatal_stop, 2, std::move(again->report)};
       continue;
     }
     if (const platform::os_error error = destination_flush(st.out.screen); error != 0) {
@@ -76,7 +76,7 @@ step_result finish(run_session& s, run_stop stop) {
   close_data_file(st);
   platform::end_run();
   s.waiting = awaited::nothing;
-  s.ended = {awaited::nothing, false, 0, stop.exit_status, std::move(reports)};
+  s.ended = {awaited::nothing, false, 0, stop.how, stop.exit_status, std::move(reports)};
   return s.ended;
 }
 
@@ -88,7 +88,7 @@ step_result wait_for(run_session& s, awaited what) {
   if (flush_outputs(st.out) != 0) return finish(s, output_stop(*st.out.fault, st.table_file_name));
   s.waiting = what;
   const wait_kind kind = kind_of(what);
-  return {what, kind.answer, kind.keep, 0, {}};
+  return {what, kind.answer, kind.keep, run_end::running, 0, {}};
 }
 
 // Before a question shows, the table file is written out, so that once the user sees
@@ -191,7 +191,7 @@ step_result end_normally(run_session& s) {
   if (const platform::os_error error = destination_flush(st.out.screen); error != 0) {
     return finish(s, fatal_stop_os("画面に書くところ", "標準出力", error));
   }
-  return finish(s, planned_stop());
+  return finish(s, planned_stop(run_end::completed));
 }
 
 }  // namespace
@@ -209,7 +209,7 @@ step_result start_run(run_session& s) {
   if (s.started) {
     if (s.waiting == awaited::nothing) return s.ended;
     const wait_kind kind = kind_of(s.waiting);
-    return {s.waiting, kind.answer, kind.keep, 0, {}};
+    return {s.waiting, kind.answer, kind.keep, run_end::running, 0, {}};
   }
   s.started = true;
   platform::begin_run();
@@ -225,8 +225,9 @@ step_result give_line(run_session& s, std::string_view line) {
     case awaited::data_file_name:
       return take_data_file_name(s, line);
     case awaited::return_after_no_dot:
+      return finish(s, planned_stop(run_end::no_dot_stop));
     case awaited::return_after_capacity:
-      return finish(s, planned_stop());
+      return finish(s, planned_stop(run_end::capacity_stop));
     case awaited::score_range:
       return take_score_range(s, line);
     case awaited::block_count:

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/run_values.h"
 #include "platform/platform.h"
 #include "run/run_state.h"
 
@@ -23,17 +24,6 @@ struct run_io {
   platform::file_handle errors = platform::standard_error();
 };
 
-// What a run waits for between two steps.
-enum class awaited : std::uint8_t {
-  data_file_name,         // an answer: the data file's name
-  return_after_no_dot,    // a line, dropped, after the stop for a name without a dot
-  return_after_capacity,  // a line, dropped, after the stop for too many scores
-  score_range,            // an answer: the range of the block table
-  block_count,            // an answer: the number of blocks
-  final_return,           // a line, dropped, after the table file is complete
-  nothing,                // the run has ended
-};
-
 struct step_result {
   awaited next = awaited::nothing;
   // An answer's line ends at LF, at CR or at CR LF; a line that is waited for and dropped
@@ -41,6 +31,7 @@ struct step_result {
   bool line_is_answer = false;
   // The bytes of an answer that count; a reader may drop the rest of a longer line.
   std::size_t keep = 0;
+  run_end end = run_end::running;
   int exit_status = 0;  // once the run has ended: 0, or 2 after a fatal stop
   std::string report;   // after a fatal stop: what was written to standard error
 };

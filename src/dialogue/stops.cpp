@@ -15,14 +15,14 @@ run_stop fatal_stop(std::string_view place, std::string_view target, std::string
   report.append("\nscoredist: 実行時エラー: ");
   report.append(reason);
   report.push_back('\n');
-  return {2, std::move(report)};
+  return {run_end::fatal_stop, 2, std::move(report)};
 }
 
 run_stop fatal_stop_os(std::string_view place, std::string_view target, platform::os_error error) {
   return fatal_stop(place, target, platform::error_text(error));
 }
 
-run_stop planned_stop() { return {0, {}}; }
+run_stop planned_stop(run_end how) { return {how, 0, {}}; }
 
 std::string data_file_label(std::string_view data_file_name) {
   std::string label = "データファイル '";

@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/run_values.h"
 #include "platform/platform.h"
 #include "textio/destination.h"
 
 namespace scoredist {
 
 struct run_stop {
+  run_end how = run_end::fatal_stop;
   int exit_status = 0;
   std::string report;  // empty for a planned stop
 };
@@ -26,8 +28,8 @@ run_stop fatal_stop(std::string_view place, std::string_view target, std::string
 // The same, with the operating system's text for `error` as the reason.
 run_stop fatal_stop_os(std::string_view place, std::string_view target, platform::os_error error);
 
-// A stop with exit status 0.
-run_stop planned_stop();
+// An end with exit status 0: the normal end, or a planned stop.
+run_stop planned_stop(run_end how);
 
 // How the data file is named in a report.
 std::string data_file_label(std::string_view data_file_name);
