@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/block_table.h"
+#include "support/render_support.h"
 #include "textio/destination.h"
 #include "textio/record_writer.h"
 

@@ -323,18 +323,17 @@ TEST(BlockRows, AStopWritingTheTableLeavesTheScreenWithEveryRowBeforeIt) {
 
   const test_os::pipe_ends pipe = test_os::make_pipe();
   ASSERT_EQ(platform::close_file(pipe.read_end), 0);
-  const auto fault = std::make_shared<output_fault>();
-  destination table = make_table(pipe.write_end, false, fault);
+  const auto gate = std::make_shared<output_gate>();
+  destination table = make_file_destination(pipe.write_end, false, gate);
   destination screen = make_memory_destination();
-  screen.fault = fault;
+  screen.gate = gate;
   const block_rule rule{0.0f, 1.0f, blocks};
   write_block_table_heading(table, rule);
   write_mini_map_heading(screen, star_scales{});
   write_block_rows(compute_block_figures({}, {}, rule), table, screen);
   (void)platform::close_file(pipe.write_end);
-  ASSERT_TRUE(fault->halted);
-  EXPECT_EQ(fault->failed, output_role::table);
-  EXPECT_NE(fault->error, 0);
+  ASSERT_TRUE(gate->closed);
+  EXPECT_NE(table.error, 0);
   const std::vector<std::string> screen_lines = split_lines(std::string(destination_pending(screen)));
   std::size_t screen_rows = 0;
   for (const std::string& line : screen_lines) screen_rows += line.ends_with("]     0.0     0") ? 1u : 0u;

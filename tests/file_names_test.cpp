@@ -72,7 +72,7 @@ TEST(TableFileName, UpToTheFirstDotThenTblTxt) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.typed);
     const std::string name = make_data_file_name(r.typed);
-    EXPECT_EQ(make_table_file_name(name, find_dot_position(name)), r.expected);
+    EXPECT_EQ(make_table_file_name(name), r.expected);
   }
 }
 
@@ -82,7 +82,7 @@ TEST(TableFileName, ADotNearByte256GivesANameBeyond256Bytes) {
     const std::string before(dot - 1, 'n');
     const std::string name = make_data_file_name(before + ".csv" + std::string(20, 'z'));
     ASSERT_EQ(find_dot_position(name), static_cast<std::int32_t>(dot));
-    const std::string table = make_table_file_name(name, static_cast<std::int32_t>(dot));
+    const std::string table = make_table_file_name(name);
     EXPECT_EQ(table, before + ".tbl.txt");
     EXPECT_EQ(table.size(), dot + 7);
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fixed_field_examples.h"
+#include "support/render_support.h"
 
 namespace scoredist {
 namespace {

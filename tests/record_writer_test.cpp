@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/render_support.h"
+
 namespace scoredist {
 namespace {
 

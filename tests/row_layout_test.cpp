@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/render_support.h"
 #include "textio/record_writer.h"
 
 namespace scoredist {

@@ -20,8 +20,10 @@ struct block_rule {
   std::int32_t block_count = 0;  // no block when below 1
 };
 
-// The last block's upper bound is widened by this factor, so that a score at the top
-// of the range still counts in the last block.
+// The last block's upper bound is multiplied by this factor. A positive top gains a
+// thousandth of itself, so that a score at the top of a range that ends above 0 counts
+// in the last block (100 becomes 100.1). A top of 0 stays 0 and a negative top moves a
+// thousandth of itself further down: a score there, or at the top, is in no block.
 constexpr float last_bound_widening = 1.001f;
 
 // Calls visit(number, p1, p2) for every block in order, numbered from 1. Each lower
@@ -42,11 +44,29 @@ template <typename Visit>
 }
 
 // A block holds the scores x with p1 <= x < p2: a score on a bound is in the upper
-// block, NaN is in none, and a block whose bounds do not ascend holds nothing. The two
-// halves are apart for the searches over sorted scores.
+// block, NaN is in none. The two halves are apart for the searches over sorted scores.
 inline bool at_or_above_lower(float x, float p1) { return p1 <= x; }
 inline bool below_upper(float x, float p2) { return x < p2; }
 inline bool block_holds(float p1, float p2, float x) { return at_or_above_lower(x, p1) && below_upper(x, p2); }
+
+// Whether a block with these bounds can hold any score: one whose bounds do not ascend
+// (a NaN bound included) holds nothing.
+inline bool block_can_hold(float p1, float p2) { return p1 < p2; }
+
+// A bound shared by two blocks splits the scores exactly: each is either below it, in
+// the block before, or at or above it, in the block after. So over ascending scores the
+// members of a block begin where those of the block before it ended.
+
+// Over ascending scores without NaN: the first at or above the lower bound `p1`, where a
+// block's members begin, and the first not below the upper bound `p2`, where they end.
+template <typename It>
+It first_at_or_above_lower(It first, It last, float p1) {
+  return std::partition_point(first, last, [p1](float x) { return !at_or_above_lower(x, p1); });
+}
+template <typename It>
+It first_not_below_upper(It first, It last, float p2) {
+  return std::partition_point(first, last, [p2](float x) { return below_upper(x, p2); });
+}
 
 // Every block's bounds at once, for finding the block a score is in.
 struct block_bounds {
@@ -86,7 +106,10 @@ inline std::size_t last_lower_bound_not_above(std::span<const float> lower, floa
       return b;
     }
   }
-  const auto above = static_cast<std::size_t>(std::upper_bound(lower.begin(), lower.end(), x) - lower.begin());
+  // The first bound above x; the one before it, if any, is the last not above it.
+  const auto above = static_cast<std::size_t>(
+      std::partition_point(lower.begin(), lower.end(), [x](float p1) { return at_or_above_lower(x, p1); }) -
+      lower.begin());
   return above == 0 ? count : above - 1;
 }
 
@@ -106,7 +129,8 @@ inline std::optional<std::size_t> block_holding(std::span<const float> lower, fl
 }
 
 // What the table file's notes say of the rule (their wording stays as the users know it,
-// even where it is loose: the last P2 is the widened top of the range).
+// even where it is loose: the last P2 is the top of the range times 1.001, not 1.01 times
+// the highest score).
 constexpr std::string_view block_range_note = " ○ 各ブロックの得点範囲は P1 ≦ 得点 ＜ P2 ";
 constexpr std::string_view last_block_note = "    ただし，最後のブロックでは P2 の値は P2 = 1.01×最高点";
 

@@ -20,9 +20,9 @@ struct member_range {
 
 // Finds the members of the blocks in their order. A block whose lower bound is the
 // upper bound searched just before (every block after the first, when the bounds
-// ascend) starts where the previous one ended, and its end is found by a galloping
-// search from there, so an empty block costs one comparison, not two binary searches.
-// A block whose bounds do not ascend (a NaN bound included) holds nothing.
+// ascend) starts where the previous one ended, as a shared bound splits the scores
+// exactly, and its end is found by a galloping search from there, so an empty block
+// costs one comparison, not two binary searches.
 struct member_cursor {
   const std::vector<float>& values;
   bool known = false;  // the last search ended at known_low, the first value >= known_bound
@@ -32,7 +32,7 @@ struct member_cursor {
 
 [[gnu::noinline]] member_range search_members(member_cursor& cursor, float p1, float p2) {
   const std::vector<float>& values = cursor.values;
-  if (!(p1 < p2)) {
+  if (!block_can_hold(p1, p2)) {
     cursor.known = false;
     return {};
   }
@@ -40,7 +40,7 @@ struct member_cursor {
   const bool continues =
       cursor.known && bit_cast<std::uint32_t>(p1) == bit_cast<std::uint32_t>(cursor.known_bound);
   const std::size_t low =
-      continues ? cursor.known_low : static_cast<std::size_t>(std::lower_bound(first, values.end(), p1) - first);
+      continues ? cursor.known_low : static_cast<std::size_t>(first_at_or_above_lower(first, values.end(), p1) - first);
   // Gallop: widen [low, low + step) until it holds the first value not below p2.
   std::size_t begin = low;
   std::size_t step = 1;
@@ -48,7 +48,7 @@ struct member_cursor {
     const std::size_t probe = std::min(begin + step, values.size());
     if (probe == values.size() || !below_upper(values[probe - 1], p2)) {
       begin = static_cast<std::size_t>(
-          std::lower_bound(first + static_cast<std::ptrdiff_t>(begin), first + static_cast<std::ptrdiff_t>(probe), p2) -
+          first_not_below_upper(first + static_cast<std::ptrdiff_t>(begin), first + static_cast<std::ptrdiff_t>(probe), p2) -
           first);
       break;
     }
@@ -65,7 +65,7 @@ struct member_cursor {
   // Most blocks of a table of many go on from the block before and hold nothing: the
   // first value not below the last bound is not below this block's upper bound either.
   const std::size_t low = cursor.known_low;
-  if (cursor.known && p1 < p2 && bit_cast<std::uint32_t>(p1) == bit_cast<std::uint32_t>(cursor.known_bound) &&
+  if (cursor.known && block_can_hold(p1, p2) && bit_cast<std::uint32_t>(p1) == bit_cast<std::uint32_t>(cursor.known_bound) &&
       (low == cursor.values.size() || !below_upper(cursor.values[low], p2))) {
     cursor.known_bound = p2;
     return {low, low};

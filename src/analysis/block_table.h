@@ -12,7 +12,7 @@
 
 namespace scoredist {
 
-// The figures of one block with members.
+// The figures of one block. A block without members has N 0, every figure 0 and no stars.
 struct block_row {
   std::int32_t number = 0;
   float p1 = 0.0f;
@@ -35,14 +35,41 @@ struct star_scales {
   float per_screen_star = 1.0f;  // examinees per star on the screen, 1 / screen
 };
 
-// The block record of a run. Only the blocks with members have a row, so that it stays
-// as small as the scores whatever the block count; a block without one has N 0, every
-// figure 0 and no stars, and its bounds come from the rule.
+// The block record of a run: every block, through for_each_block_row. It keeps a row
+// only for the blocks with members, so that it stays as small as the scores whatever
+// the block count (any count up to 2147483647 can be asked for); the others, with N 0,
+// are made from the rule as they are visited.
 struct block_figures {
   block_rule rule;
   star_scales scales;
   std::vector<block_row> rows;  // the blocks with members, in block order
 };
+
+// Calls visit(row) for every block of the table in block order, those without members
+// included. Always inlined, so that a writer's state stays in registers through a walk
+// over a million blocks.
+template <typename Visit>
+[[gnu::always_inline]] inline void for_each_block_row(const block_figures& blocks, Visit&& visit) {
+  // Plain locals: the record is reached through a reference, which any call the visit
+  // makes could change for all the compiler knows, and reloading it costs a row a third.
+  const block_rule rule = blocks.rule;
+  const block_row* next = blocks.rows.data();
+  const block_row* const end = next + blocks.rows.size();
+  std::int32_t next_number = next != end ? next->number : 0;  // none is 0
+  for_each_block(rule, [&](std::int32_t number, float p1, float p2) __attribute__((always_inline)) {
+    if (number == next_number) {
+      visit(*next);
+      ++next;
+      next_number = next != end ? next->number : 0;
+      return;
+    }
+    block_row empty;
+    empty.number = number;
+    empty.p1 = p1;
+    empty.p2 = p2;
+    visit(static_cast<const block_row&>(empty));
+  });
+}
 
 // The figures, each block's members found by whichever search suits the blocks. The
 // sums run over the scores in data order, so that every block adds its members' scores

@@ -13,8 +13,8 @@ std::int32_t find_dot_position(std::string_view data_file_name) {
   return dot == std::string_view::npos ? 0 : static_cast<std::int32_t>(dot + 1);
 }
 
-std::string make_table_file_name(std::string_view data_file_name, std::int32_t dot_position) {
-  std::string name(data_file_name.substr(0, static_cast<std::size_t>(dot_position)));
+std::string make_table_file_name(std::string_view data_file_name) {
+  std::string name(data_file_name.substr(0, static_cast<std::size_t>(find_dot_position(data_file_name))));
   name.append("tbl.txt");
   return name;
 }

@@ -16,8 +16,9 @@ std::string make_data_file_name(std::string_view typed_line);
 // The 1-based position of the first ASCII "." in the name, 0 when there is none.
 std::int32_t find_dot_position(std::string_view data_file_name);
 
-// The name up to and including its first dot, then "tbl.txt".
-std::string make_table_file_name(std::string_view data_file_name, std::int32_t dot_position);
+// The name up to and including its first dot, then "tbl.txt". Only a name with a dot
+// gets this far: the run stops before at a name without one.
+std::string make_table_file_name(std::string_view data_file_name);
 
 // The name given to the operating system: trailing blanks cut, leading blanks kept.
 std::string name_for_open(std::string_view data_file_name);

@@ -9,21 +9,17 @@ namespace {
 
 using platform::open_status;
 
-// The reason a file could not be opened. "does not exist" is the data file's own
-// text; a table file whose path leads nowhere gets the system's text like any other
-// failure.
+// The reason a file could not be opened, for the failures that both files share.
 run_stop open_failed(std::string_view place, std::string_view target, const std::string& name,
-                     const platform::open_result& failed, bool is_data_file) {
+                     const platform::open_result& failed) {
   const std::string quoted = "'" + name + "'";
   switch (failed.status) {
-    case open_status::missing:
-      if (is_data_file) return fatal_stop(place, target, "File " + quoted + " does not exist");
-      break;
     case open_status::access_denied:
       return fatal_stop(place, target, "Permission denied trying to open file " + quoted);
     case open_status::is_directory:
       return fatal_stop(place, target, quoted + " is a directory");
     case open_status::opened:
+    case open_status::missing:
     case open_status::read_only_file_system:
     case open_status::other:
       break;
@@ -50,7 +46,12 @@ std::optional<run_stop> open_data_file(run_state& st) {
     }
   }
   const std::string& name = st.data_file_open_name;
-  if (opened.status != open_status::opened) return open_failed(place, data_file_label(name), name, opened, true);
+  // "does not exist" is the data file's own text; a table file whose path leads nowhere
+  // gets the system's text like any other failure.
+  if (opened.status == open_status::missing) {
+    return fatal_stop(place, data_file_label(name), "File '" + name + "' does not exist");
+  }
+  if (opened.status != open_status::opened) return open_failed(place, data_file_label(name), name, opened);
   st.data_file = opened.handle;
   return std::nullopt;
 }
@@ -68,21 +69,20 @@ std::optional<run_stop> open_table_file(run_state& st) {
   bool read_only = false;
   platform::open_result opened = platform::open_for_writing(name);
   if (opened.status == open_status::access_denied || opened.status == open_status::read_only_file_system) {
-    // An existing file that may only be read is opened for reading; the first line
-    // written to it then stops the run with its contents untouched.
+    // An existing file that may only be read is opened for reading; the run stops where
+    // its first line is due, with its contents untouched.
     const platform::open_result for_reading = platform::open_for_reading(name);
     if (for_reading.status == open_status::opened) {
       opened = for_reading;
       read_only = true;
     }
   }
-  if (opened.status != open_status::opened) return open_failed(place, table_file_label(name), name, opened, false);
+  if (opened.status != open_status::opened) return open_failed(place, table_file_label(name), name, opened);
   if (platform::same_file(opened.handle, st.data_file)) {
     (void)platform::close_file(opened.handle);
     return fatal_stop(place, table_file_label(name), "File already opened in another unit");
   }
-  st.out.table = make_table(opened.handle, read_only, st.out.fault);
-  st.out.table_open = true;
+  take_table_file(st.out, opened.handle, read_only);
   return std::nullopt;
 }
 

@@ -16,8 +16,9 @@ std::optional<run_stop> open_data_file(run_state& st);
 void close_data_file(run_state& st);
 
 // Opens or creates the table file without cutting it yet. An existing file that may
-// only be read is opened for reading, and the first write to it halts the outputs. The
-// data file itself, under any name, is refused before anything is written.
+// only be read is opened for reading and marked so, for the run to stop before its
+// first line. The data file itself, under any name, is refused before anything is
+// written.
 std::optional<run_stop> open_table_file(run_state& st);
 
 // Writes out the table file's first line and cuts off whatever an earlier file held

@@ -37,8 +37,9 @@ enum class cell_reading : std::uint8_t {
   blank,     // a blank line, where the data ends
 };
 
-// Why a question about a run has no answer; 0 and up is an answer.
+// Why a question about a run has no answer; from 0 up, the answer.
 enum class question_failure : std::int8_t {
+  answered = 0,               // no failure: the question has its answer
   no_run = -1,                // no run has been started
   scores_not_read = -2,       // the run has not read its scores yet
   blocks_not_made = -3,       // the run has not made its block table yet

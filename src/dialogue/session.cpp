@@ -8,6 +8,7 @@
 #include "analysis/summary_statistics.h"
 #include "dialogue/file_names.h"
 #include "dialogue/files.h"
+#include "dialogue/run_session.h"
 #include "dialogue/stops.h"
 #include "reading/score_reading.h"
 #include "report/block_rows.h"
@@ -47,24 +48,29 @@ wait_kind kind_of(awaited what) {
   return {false, 0, {}};
 }
 
-// The stop for a halt of the outputs, if they have halted.
+step_result waiting_result(awaited what) {
+  const wait_kind kind = kind_of(what);
+  return {what, kind.answer, kind.keep, run_end::running, 0, {}};
+}
+
+// The stop for a failed write of the outputs, if one has failed.
 stop_or_none halt_stop(const run_state& st) {
-  if (!st.out.fault->halted) return std::nullopt;
-  return output_stop(*st.out.fault, st.table_file_name);
+  if (!outputs_halted(st.out)) return std::nullopt;
+  return output_stop(st.out, st.table_file_name);
 }
 
 // Ends the run. A stopped run reports on standard error, then every table-file line
 // written so far goes to the file and the screen gets what it still had pending; a
 // failure there is reported too, and so on until both are done.
 step_result finish(run_session& s, run_stop stop) {
-  run_state& st = *s.st;
+  run_state& st = s.st;
   std::string reports;
   for (;;) {
     // When standard error itself is gone, nothing more can be said.
     (void)platform::write_all(s.io.errors, stop.report.data(), stop.report.size());
     reports += stop.report;
     if (stop_or_none again = close_table_file(st)) {
-      stop = {run_end::fatal_stop, 2, std::move(again->report)};
+      stop = std::move(*again);
       continue;
     }
     if (const platform::os_error error = destination_flush(st.out.screen); error != 0) {
@@ -83,12 +89,11 @@ step_result finish(run_session& s, run_stop stop) {
 // Every pending byte goes out before the run waits, so that a user who interrupts the
 // program at a prompt keeps every line written so far.
 step_result wait_for(run_session& s, awaited what) {
-  run_state& st = *s.st;
+  run_state& st = s.st;
   if (stop_or_none stop = halt_stop(st)) return finish(s, std::move(*stop));
-  if (flush_outputs(st.out) != 0) return finish(s, output_stop(*st.out.fault, st.table_file_name));
+  if (flush_outputs(st.out) != 0) return finish(s, output_stop(st.out, st.table_file_name));
   s.waiting = what;
-  const wait_kind kind = kind_of(what);
-  return {what, kind.answer, kind.keep, run_end::running, 0, {}};
+  return waiting_result(what);
 }
 
 // Before a question shows, the table file is written out, so that once the user sees
@@ -99,38 +104,24 @@ stop_or_none table_out_before_prompt(run_state& st) {
   return std::nullopt;
 }
 
+// Opens both files, says where the table goes and writes the table file's first line.
 stop_or_none open_files(run_state& st) {
   if (stop_or_none stop = open_data_file(st)) return stop;
   // Named after the name the data file was opened by: of a name typed in quotes, the
   // name inside them.
-  st.table_file_name = make_table_file_name(st.data_file_open_name, find_dot_position(st.data_file_open_name));
+  st.table_file_name = make_table_file_name(st.data_file_open_name);
   if (stop_or_none stop = open_table_file(st)) return stop;
   write_announcement(st.out.screen, st.table_file_name);
+  if (stop_or_none stop = halt_stop(st)) return stop;
+  if (st.out.table_read_only) return read_only_table_stop(st.table_file_name);
   write_table_first_line(st.out.table, st.table_file_name);
   if (stop_or_none stop = halt_stop(st)) return stop;
   return cut_table_file(st);
 }
 
-// The data file name: the files, the scores, the statistics, then the range question.
-step_result take_data_file_name(run_session& s, std::string_view line) {
-  run_state& st = *s.st;
-  st.data_file_name = make_data_file_name(line);
-  st.dot_position = find_dot_position(st.data_file_name);
-  if (st.dot_position == 0) {
-    write_no_dot_message(st.out.screen);
-    return wait_for(s, awaited::return_after_no_dot);
-  }
-  if (stop_or_none stop = open_files(st)) return finish(s, std::move(*stop));
-
-  st.counts = read_scores(st.data_file, st.xp);
-  if (st.counts.full) {
-    write_capacity_message(st.out.screen, score_capacity);
-    return wait_for(s, awaited::return_after_capacity);
-  }
-  if (st.counts.read_error != 0) {
-    return finish(s, fatal_stop_os("データファイルを読むところ", data_file_label(st.data_file_open_name), st.counts.read_error));
-  }
-  close_data_file(st);
+// The counts, the statistics and every score's deviation value, on the screen and in
+// the table file, each line on the screen before its twin in the table.
+void report_scores(run_state& st) {
   destination& screen = st.out.screen;
   destination& table = st.out.table;
   write_screen_examinees(screen, st.counts);
@@ -142,16 +133,49 @@ step_result take_data_file_name(run_session& s, std::string_view line) {
   write_screen_summary(screen, st.stats);
   write_table_summary(table, st.stats);
   fill_deviation_values(stored_scores(st), st.stats, {st.sig.data() + 1, stored_scores(st).size()});
-
   st.range = default_range(st.stats.max);
-  write_range_question(screen, st.range);
+  st.scores_read = true;
+}
+
+// The proposed range, then the range question.
+step_result ask_score_range(run_session& s) {
+  run_state& st = s.st;
+  write_range_question(st.out.screen, st.range);
   if (stop_or_none stop = table_out_before_prompt(st)) return finish(s, std::move(*stop));
-  write_range_prompt(screen);
+  write_range_prompt(st.out.screen);
   return wait_for(s, awaited::score_range);
 }
 
+// Every score of the data file into xp; the data file is closed once they are read.
+step_result read_data_file(run_session& s) {
+  run_state& st = s.st;
+  st.counts = read_scores(st.data_file, st.xp);
+  if (st.counts.full) {
+    write_capacity_message(st.out.screen, score_capacity);
+    return wait_for(s, awaited::return_after_capacity);
+  }
+  if (st.counts.read_error != 0) {
+    return finish(s, fatal_stop_os("データファイルを読むところ", data_file_label(st.data_file_open_name),
+                                   st.counts.read_error));
+  }
+  close_data_file(st);
+  report_scores(st);
+  return ask_score_range(s);
+}
+
+step_result take_data_file_name(run_session& s, std::string_view line) {
+  run_state& st = s.st;
+  st.data_file_name = make_data_file_name(line);
+  if (find_dot_position(st.data_file_name) == 0) {
+    write_no_dot_message(st.out.screen);
+    return wait_for(s, awaited::return_after_no_dot);
+  }
+  if (stop_or_none stop = open_files(st)) return finish(s, std::move(*stop));
+  return read_data_file(s);
+}
+
 step_result take_score_range(run_session& s, std::string_view line) {
-  run_state& st = *s.st;
+  run_state& st = s.st;
   if (const std::optional<score_range> taken = range_from_answer(alan(make_answer_line(line)))) {
     st.range = *taken;
     write_range_echo(st.out.screen, st.range);
@@ -164,7 +188,7 @@ step_result take_score_range(run_session& s, std::string_view line) {
 
 // The block count: the block table, the chart, and the message that the table is saved.
 step_result take_block_count(run_session& s, std::string_view line) {
-  run_state& st = *s.st;
+  run_state& st = s.st;
   destination& screen = st.out.screen;
   destination& table = st.out.table;
   const block_rule rule = make_block_rule(st.range, block_count_from_answer(alan(make_answer_line(line))));
@@ -177,16 +201,17 @@ step_result take_block_count(run_session& s, std::string_view line) {
 
   st.chart = compute_score_chart(stored_scores(st), st.stats.max, st.stats.mean, st.stats.sd);
   write_score_chart(table, st.chart);
+  st.blocks_made = true;
 
   // The table file is complete: write it out before the user is told it was saved.
   if (stop_or_none stop = halt_stop(st)) return finish(s, std::move(*stop));
-  if (destination_flush(table) != 0) return finish(s, output_stop(*st.out.fault, st.table_file_name));
+  if (destination_flush(table) != 0) return finish(s, output_stop(st.out, st.table_file_name));
   write_saved_message(screen, st.table_file_name);
   return wait_for(s, awaited::final_return);
 }
 
 step_result end_normally(run_session& s) {
-  run_state& st = *s.st;
+  run_state& st = s.st;
   if (stop_or_none stop = close_table_file(st)) return finish(s, std::move(*stop));
   if (const platform::os_error error = destination_flush(st.out.screen); error != 0) {
     return finish(s, fatal_stop_os("画面に書くところ", "標準出力", error));
@@ -196,25 +221,22 @@ step_result end_normally(run_session& s) {
 
 }  // namespace
 
-std::unique_ptr<run_session> make_session(const run_io& io) {
-  auto s = std::make_unique<run_session>();
-  s->io = io;
+void run_session_deleter::operator()(run_session* s) const { delete s; }
+
+session_ptr make_session(const run_io& io) {
   // Default-initialized: what must start at zero says so in run_state itself.
-  s->st.reset(new run_state);
-  s->st->out.screen = make_screen(io.screen, s->st->out.fault);
+  session_ptr s(new run_session);
+  s->io = io;
+  s->st.out = make_run_outputs(io.screen);
   return s;
 }
 
 step_result start_run(run_session& s) {
-  if (s.started) {
-    if (s.waiting == awaited::nothing) return s.ended;
-    const wait_kind kind = kind_of(s.waiting);
-    return {s.waiting, kind.answer, kind.keep, run_end::running, 0, {}};
-  }
+  if (s.started) return s.waiting == awaited::nothing ? s.ended : waiting_result(s.waiting);
   s.started = true;
   platform::begin_run();
-  write_banner(s.st->out.screen);
-  write_data_file_prompt(s.st->out.screen);
+  write_banner(s.st.out.screen);
+  write_data_file_prompt(s.st.out.screen);
   return wait_for(s, awaited::data_file_name);
 }
 
@@ -247,7 +269,7 @@ step_result give_end_of_input(run_session& s, platform::os_error read_error) {
   if (read_error != 0) return finish(s, fatal_stop_os(place, keyboard_label, read_error));
   // At the last wait the table file is complete, and the report says so.
   const std::string note = s.waiting == awaited::final_return
-                               ? table_file_label(s.st->table_file_name) + " は書き終えています"
+                               ? table_file_label(s.st.table_file_name) + " は書き終えています"
                                : std::string();
   return finish(s, fatal_stop(place, keyboard_label, "End of file", note));
 }

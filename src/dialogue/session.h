@@ -1,19 +1,32 @@
-// The run as a machine driven by typed lines. One call starts it and returns what it
+// The run's face: all that a front end (the console, the page, a test, a batch command)
+// needs of a run, and nothing of how the run keeps it.
+//
+// The run is a machine driven by typed lines. One call starts it and returns what it
 // waits for; one call hands it a typed line and returns the next wait, or the end with
 // its exit status; the end of keyboard input is a call of its own. A console reads
 // standard input line by line into it (keyboard_loop.h), a page hands it the lines
 // typed into its input box, a test hands them from a table: all get the same bytes.
+// Between the steps a front end may read the run's records, each set once its phase
+// has run.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "analysis/block_table.h"
+#include "analysis/range_and_blocks.h"
+#include "analysis/score_histogram.h"
+#include "analysis/summary_statistics.h"
 #include "dialogue/run_values.h"
 #include "platform/platform.h"
-#include "run/run_state.h"
+#include "reading/entry_list.h"
+#include "reading/score_reading.h"
 
 namespace scoredist {
 
@@ -23,6 +36,13 @@ struct run_io {
   platform::file_handle screen = platform::standard_output();
   platform::file_handle errors = platform::standard_error();
 };
+
+// One run: kept inside the core, reached through the calls below.
+struct run_session;
+struct run_session_deleter {
+  void operator()(run_session* s) const;
+};
+using session_ptr = std::unique_ptr<run_session, run_session_deleter>;
 
 struct step_result {
   awaited next = awaited::nothing;
@@ -36,17 +56,8 @@ struct step_result {
   std::string report;   // after a fatal stop: what was written to standard error
 };
 
-// One run: its state, its streams and where the dialogue stands.
-struct run_session {
-  run_io io;
-  std::unique_ptr<run_state> st;
-  awaited waiting = awaited::nothing;
-  bool started = false;
-  step_result ended;  // the result once the run has ended
-};
-
 // A run on these streams, not yet started.
-std::unique_ptr<run_session> make_session(const run_io& io);
+session_ptr make_session(const run_io& io);
 
 // Starts the run: the banner and the data file prompt on the screen.
 step_result start_run(run_session& s);
@@ -59,5 +70,70 @@ step_result give_line(run_session& s, std::string_view line);
 // Tells the run that the keyboard input has ended, or that reading it failed with
 // `read_error`: a fatal stop, whatever the run was waiting for.
 step_result give_end_of_input(run_session& s, platform::os_error read_error = 0);
+
+// What the run waits for now: nothing before it starts and once it has ended.
+awaited run_waits_for(const run_session& s);
+
+// Whether the scores are read: the counts, the statistics, every score's deviation
+// value and the proposed range are set. Before, each of them reads as empty or 0.
+bool run_scores_read(const run_session& s);
+
+// Whether the block table and the whole-number chart are made.
+bool run_blocks_made(const run_session& s);
+
+const score_tally& run_counts(const run_session& s);
+const summary& run_summary(const run_session& s);
+
+// The range of the block table: the proposed one, then what the answer made of it.
+const score_range& run_range(const run_session& s);
+
+// The block table; for_each_block_row (analysis/block_table.h) gives every block of it.
+const block_figures& run_blocks(const run_session& s);
+
+// The whole-number chart: its rows from the top score down.
+const score_chart& run_chart(const run_session& s);
+
+// The stored scores in data-file order, and each one's deviation value.
+std::span<const float> run_scores(const run_session& s);
+std::span<const float> run_deviation_values(const run_session& s);
+
+// The stored scores in ascending order (a NaN, which has no place among them, is left
+// out).
+std::vector<float> run_sorted_scores(const run_session& s);
+
+// The data file's name as the run opened it (of a name typed in quotes, the name inside
+// them), and the table file's; empty until the run got that far.
+std::string_view run_data_file_name(const run_session& s);
+std::string_view run_table_file_name(const run_session& s);
+
+// The lines of the run's data file that its reading rejected, read again from the file
+// by the name the run opened it by: as many as the run's error count, with the file's
+// bytes they point into.
+struct rejected_listing {
+  question_failure failure = question_failure::answered;
+  platform::os_error error = 0;  // with data_file_unreadable: why
+  std::string data;
+  std::vector<rejected_entry> entries;
+};
+rejected_listing run_rejected_lines(const run_session& s);
+
+// The run's pictures as SVG, drawn from its records, once the blocks are made. The title
+// is the data file's name as the run opened it.
+std::optional<std::string> run_block_chart_svg(const run_session& s);
+std::optional<std::string> run_score_histogram_svg(const run_session& s);
+
+// What the reading makes of `cell` as the first line of a data file, and the score it
+// gives when it is one.
+struct cell_judgement {
+  cell_reading reading = cell_reading::blank;
+  float value = 0.0f;
+};
+cell_judgement judge_cell(std::string_view cell);
+
+// A figure as the run's outputs render it: right-aligned in `width` bytes (1 to 9),
+// with `decimals` digits (0 to 3) after the point, rounded from its exact value half
+// away from zero; too wide, asterisks. An integer the same way in `width` bytes (1 to 11).
+std::string fixed_field_text(float value, int width, int decimals);
+std::string integer_field_text(std::int32_t value, int width);
 
 }  // namespace scoredist

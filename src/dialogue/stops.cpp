@@ -24,28 +24,22 @@ run_stop fatal_stop_os(std::string_view place, std::string_view target, platform
 
 run_stop planned_stop(run_end how) { return {how, 0, {}}; }
 
-std::string data_file_label(std::string_view data_file_name) {
-  std::string label = "データファイル '";
-  label.append(data_file_name);
+std::string file_label(std::string_view what, std::string_view name) {
+  std::string label(what);
+  label.append(" '");
+  label.append(name);
   label.push_back('\'');
   return label;
 }
 
-std::string table_file_label(std::string_view table_file_name) {
-  std::string label = "得点分布ファイル '";
-  label.append(table_file_name);
-  label.push_back('\'');
-  return label;
+run_stop output_stop(const run_outputs& out, std::string_view table_file_name) {
+  if (out.screen.error != 0) return fatal_stop_os("画面に書くところ", "標準出力", out.screen.error);
+  return fatal_stop_os("得点分布ファイルに書くところ", table_file_label(table_file_name), out.table.error);
 }
 
-run_stop output_stop(const output_fault& fault, std::string_view table_file_name) {
-  if (fault.failed == output_role::screen) return fatal_stop_os("画面に書くところ", "標準出力", fault.error);
-  // The first write to a table file that may only be read is its first line.
-  if (fault.refused) {
-    return fatal_stop("得点分布ファイルの1行目を書くところ", table_file_label(table_file_name),
-                      "Cannot write to file opened for READ");
-  }
-  return fatal_stop_os("得点分布ファイルに書くところ", table_file_label(table_file_name), fault.error);
+run_stop read_only_table_stop(std::string_view table_file_name) {
+  return fatal_stop("得点分布ファイルの1行目を書くところ", table_file_label(table_file_name),
+                    "Cannot write to file opened for READ");
 }
 
 }  // namespace scoredist

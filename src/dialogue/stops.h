@@ -8,7 +8,7 @@
 
 #include "dialogue/run_values.h"
 #include "platform/platform.h"
-#include "textio/destination.h"
+#include "run/run_state.h"
 
 namespace scoredist {
 
@@ -31,14 +31,16 @@ run_stop fatal_stop_os(std::string_view place, std::string_view target, platform
 // An end with exit status 0: the normal end, or a planned stop.
 run_stop planned_stop(run_end how);
 
-// How the data file is named in a report.
-std::string data_file_label(std::string_view data_file_name);
+// How a file is named in a report: what it is, then its name in quotes.
+std::string file_label(std::string_view what, std::string_view name);
+inline std::string data_file_label(std::string_view name) { return file_label("データファイル", name); }
+inline std::string table_file_label(std::string_view name) { return file_label("得点分布ファイル", name); }
 
-// How the table file is named in a report.
-std::string table_file_label(std::string_view table_file_name);
+// The stop for the failed write that stopped the outputs, on the screen or in the table
+// file.
+run_stop output_stop(const run_outputs& out, std::string_view table_file_name);
 
-// The stop for a halt of the outputs: the write that failed, on the screen or in the
-// table file.
-run_stop output_stop(const output_fault& fault, std::string_view table_file_name);
+// The stop for a table file that may only be read, met where its first line is due.
+run_stop read_only_table_stop(std::string_view table_file_name);
 
 }  // namespace scoredist

@@ -245,29 +245,17 @@ void write_block_rows(const block_figures& blocks, destination& table, destinati
   put_integer3(empty_table.bytes + empty_table.p1_at, p2_whole);
   put_integer3(empty_table.bytes + empty_table.p2_at, p2_whole);
 
-  // The blocks with members come from the record, in the order the walk meets them.
-  // Plain locals: the record is reached through a reference, which the calls for fresh
-  // room could change for all the compiler knows, and reloading it costs a row a third.
-  const block_row* const rows = blocks.rows.data();
-  const std::size_t row_count = blocks.rows.size();
-  std::size_t next = 0;
-  const block_rule rule = blocks.rule;
   row_room table_room{table};
   row_room screen_room{screen};
-  // The number of the next block with members; none is 0.
-  const auto number_after = [rows, row_count](std::size_t at) { return at < row_count ? rows[at].number : 0; };
-  std::int32_t next_number = number_after(0);
   // Inlined into the walk: as a call per block its state would go through memory.
-  const auto write_rows = [&](std::int32_t number, float, float p2) __attribute__((always_inline)) {
-    const std::int32_t whole = bound_for_field(p2);
+  const auto write_rows = [&](const block_row& row) __attribute__((always_inline)) {
+    const std::int32_t whole = bound_for_field(row.p2);
     const bool p2_changed = whole != p2_whole;
     if (p2_changed) {
       put_integer3(empty_table.bytes + empty_table.p2_at, whole);
       p2_whole = whole;
     }
-    if (number == next_number) {
-      const block_row& row = rows[next++];
-      next_number = number_after(next);
+    if (row.n != 0) {
       row_done(table_room, screen_room, put_table_row(room_for_row(table_room, table_row_room), row));
       row_done(screen_room, table_room, put_screen_row(room_for_row(screen_room, screen_row_room), row));
     } else {
@@ -275,17 +263,17 @@ void write_block_rows(const block_figures& blocks, destination& table, destinati
       // it, it would hold the copy up until the store is through.
       char* t = room_for_row(table_room, sizeof empty_table.bytes);
       std::memcpy(t, empty_table.bytes, sizeof empty_table.bytes);
-      put_integer3(t + empty_table.number_at, number);
+      put_integer3(t + empty_table.number_at, row.number);
       row_done(table_room, screen_room, t + empty_table.length);
       char* s = room_for_row(screen_room, sizeof empty_screen.bytes);
       std::memcpy(s, empty_screen.bytes, sizeof empty_screen.bytes);
-      put_integer4(s + empty_screen.number_at, number);
+      put_integer4(s + empty_screen.number_at, row.number);
       row_done(screen_room, table_room, s + empty_screen.length);
     }
     // The next block's lower bound is this one's upper bound.
     if (p2_changed) std::memcpy(empty_table.bytes + empty_table.p1_at, empty_table.bytes + empty_table.p2_at, 3);
   };
-  for_each_block(rule, write_rows);
+  for_each_block_row(blocks, write_rows);
   hand_on(table_room);
   hand_on(screen_room);
 }

@@ -32,8 +32,8 @@ char* put_screen_row(char* out, const block_row& row);
 constexpr std::size_t table_row_room = 80;
 constexpr std::size_t screen_row_room = 64;
 
-// Writes every block's row to the table file and to the screen, in block order: the
-// rows with members from the record, the others from the rule. Both outputs take each
+// Writes every block's row to the table file and to the screen, in block order, as the
+// record gives them. Both outputs take each
 // row as if it were written on its own, one output after the other, so that a stop at
 // any write leaves both with every row before it.
 void write_block_rows(const block_figures& blocks, destination& table, destination& screen);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,32 +20,8 @@ constexpr float bottom = 72.0f;
 constexpr float plot_width = picture_width - left - right;
 constexpr float plot_height = picture_height - top - bottom;
 
-void append(destination& to, std::string_view bytes) {
-  char* at = destination_reserve(to, bytes.size());
-  std::memcpy(at, bytes.data(), bytes.size());
-  destination_commit(to, at + bytes.size());
-}
-
-std::string trimmed(const char* begin, const char* end) {
-  while (begin != end && *begin == ' ') ++begin;
-  return {begin, end};
-}
-
 // A coordinate or a length, one decimal, by the program's own renderer.
-std::string number(float v) {
-  char field[12];
-  return trimmed(field, put_fixed(field, v, 9, 1));
-}
-
-std::string integer(std::int32_t v) {
-  char field[12];
-  return trimmed(field, put_integer(field, v, 11));
-}
-
-std::string figure(float v, int decimals) {
-  char field[12];
-  return trimmed(field, put_fixed(field, v, 9, decimals));
-}
+std::string number(float v) { return fixed_text(v, 1); }
 
 // Text for an SVG element: the markup characters escaped, and every byte that does not
 // belong to well-formed UTF-8, or is a control character, shown as U+FFFD, so that any
@@ -125,16 +100,16 @@ std::int64_t score_step(float span) {
 }
 
 void begin_picture(destination& to, std::string_view title, std::string_view what) {
-  append(to, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(picture_width) + "\" height=\"" +
+  destination_append(to, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(picture_width) + "\" height=\"" +
                  number(picture_height) + "\" viewBox=\"0 0 " + number(picture_width) + " " + number(picture_height) +
                  "\" font-family=\"sans-serif\">\n");
-  append(to, "<title>" + xml_text(title) + " " + std::string(what) + "</title>\n");
-  append(to, "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
-  append(to, "<text class=\"title\" x=\"" + number(left) + "\" y=\"28\" font-size=\"18\">" + xml_text(title) + " " +
+  destination_append(to, "<title>" + xml_text(title) + " " + std::string(what) + "</title>\n");
+  destination_append(to, "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
+  destination_append(to, "<text class=\"title\" x=\"" + number(left) + "\" y=\"28\" font-size=\"18\">" + xml_text(title) + " " +
                  std::string(what) + "</text>\n");
 }
 
-void end_picture(destination& to) { append(to, "</svg>\n"); }
+void end_picture(destination& to) { destination_append(to, "</svg>\n"); }
 
 // The count axis from 0 to `largest` (at least 1), its grid lines and labels; returns
 // the count at the top of the axis.
@@ -143,17 +118,17 @@ std::int64_t count_axis(destination& to, std::int32_t largest) {
   const std::int64_t axis_top = (std::max<std::int64_t>(largest, 1) + step - 1) / step * step;
   for (std::int64_t n = 0; n <= axis_top; n += step) {
     const float y = top + plot_height - static_cast<float>(n) / static_cast<float>(axis_top) * plot_height;
-    append(to, "<line class=\"grid\" x1=\"" + number(left) + "\" x2=\"" + number(left + plot_width) + "\" y1=\"" +
+    destination_append(to, "<line class=\"grid\" x1=\"" + number(left) + "\" x2=\"" + number(left + plot_width) + "\" y1=\"" +
                    number(y) + "\" y2=\"" + number(y) + "\" stroke=\"#dddddd\"/>\n");
-    append(to, "<text class=\"count-label\" x=\"" + number(left - 8.0f) + "\" y=\"" + number(y + 4.0f) +
-                   "\" font-size=\"12\" text-anchor=\"end\">" + integer(static_cast<std::int32_t>(n)) + "</text>\n");
+    destination_append(to, "<text class=\"count-label\" x=\"" + number(left - 8.0f) + "\" y=\"" + number(y + 4.0f) +
+                   "\" font-size=\"12\" text-anchor=\"end\">" + integer_text(static_cast<std::int32_t>(n)) + "</text>\n");
   }
-  append(to, "<text x=\"16\" y=\"" + number(top + plot_height / 2.0f) +
+  destination_append(to, "<text x=\"16\" y=\"" + number(top + plot_height / 2.0f) +
                  "\" font-size=\"13\" transform=\"rotate(-90 16 " + number(top + plot_height / 2.0f) +
                  ")\" text-anchor=\"middle\">人数</text>\n");
-  append(to, "<text x=\"" + number(left + plot_width / 2.0f) + "\" y=\"" + number(picture_height - 14.0f) +
+  destination_append(to, "<text x=\"" + number(left + plot_width / 2.0f) + "\" y=\"" + number(picture_height - 14.0f) +
                  "\" font-size=\"13\" text-anchor=\"middle\">得点</text>\n");
-  append(to, "<line x1=\"" + number(left) + "\" x2=\"" + number(left + plot_width) + "\" y1=\"" +
+  destination_append(to, "<line x1=\"" + number(left) + "\" x2=\"" + number(left + plot_width) + "\" y1=\"" +
                  number(top + plot_height) + "\" y2=\"" + number(top + plot_height) + "\" stroke=\"#000000\"/>\n");
   return axis_top;
 }
@@ -161,7 +136,7 @@ std::int64_t count_axis(destination& to, std::int32_t largest) {
 void bar(destination& to, float x, float width, std::int32_t n, std::int64_t axis_top, std::string_view name,
          std::string_view tip) {
   const float height = static_cast<float>(n) / static_cast<float>(axis_top) * plot_height;
-  append(to, "<rect class=\"bar\" " + std::string(name) + " data-n=\"" + integer(n) + "\" x=\"" + number(x) +
+  destination_append(to, "<rect class=\"bar\" " + std::string(name) + " data-n=\"" + integer_text(n) + "\" x=\"" + number(x) +
                  "\" y=\"" + number(top + plot_height - height) + "\" width=\"" + number(width) + "\" height=\"" +
                  number(height) + "\" fill=\"#4a78b5\"><title>" + std::string(tip) + "</title></rect>\n");
 }
@@ -181,23 +156,23 @@ void mean_marks(destination& to, const summary& stats, X&& x_of) {
   for (const mark& m : marks) {
     const float x = x_of(m.value);
     if (!(x >= left && x <= left + plot_width)) continue;
-    append(to, "<line class=\"mark\" data-mark=\"" + std::string(m.label) + "\" x1=\"" + number(x) + "\" x2=\"" +
+    destination_append(to, "<line class=\"mark\" data-mark=\"" + std::string(m.label) + "\" x1=\"" + number(x) + "\" x2=\"" +
                    number(x) + "\" y1=\"" + number(top - 6.0f) + "\" y2=\"" + number(top + plot_height) +
                    "\" stroke=\"#c0392b\"" +
                    (*m.dashes != '\0' ? " stroke-dasharray=\"" + std::string(m.dashes) + "\"" : std::string()) +
                    "/>\n");
-    append(to, "<text x=\"" + number(x) + "\" y=\"" + number(top - 10.0f) +
+    destination_append(to, "<text x=\"" + number(x) + "\" y=\"" + number(top - 10.0f) +
                    "\" font-size=\"11\" fill=\"#c0392b\" text-anchor=\"middle\">" + m.label + "</text>\n");
   }
-  append(to, "<text class=\"figures\" x=\"" + number(left + plot_width) + "\" y=\"28\" font-size=\"12\" "
-                 "text-anchor=\"end\">平均点 " + figure(stats.mean, 2) + " ／ 標準偏差 " + figure(stats.sd, 2) +
+  destination_append(to, "<text class=\"figures\" x=\"" + number(left + plot_width) + "\" y=\"28\" font-size=\"12\" "
+                 "text-anchor=\"end\">平均点 " + fixed_text(stats.mean, 2) + " ／ 標準偏差 " + fixed_text(stats.sd, 2) +
                  "</text>\n");
 }
 
 // A bound as the table file shows it: truncated toward zero, or *** beyond the integers.
 std::string bound_text(float bound) {
   const std::optional<std::int32_t> whole = truncate_to_int32(bound);
-  return whole ? integer(*whole) : std::string("***");
+  return whole ? integer_text(*whole) : std::string("***");
 }
 
 }  // namespace
@@ -215,25 +190,25 @@ void write_block_chart_svg(destination& to, std::string_view title, const block_
   // The bounds under the axis: every one for a few blocks, about ten for many.
   const std::int32_t every = rule.block_count <= 20 ? 1 : (rule.block_count + 9) / 10;
   std::vector<std::pair<std::int32_t, float>> labels;  // the bound's place in blocks, its value
-  for_each_block(rule, [&](std::int32_t number_of_block, float p1, float p2) {
-    const std::int32_t at = number_of_block - 1;
-    if (at % every == 0) labels.emplace_back(at, p1);
-    if (number_of_block == rule.block_count) labels.emplace_back(rule.block_count, p2);
+  for_each_block_row(blocks, [&](const block_row& row) {
+    const std::int32_t at = row.number - 1;
+    if (at % every == 0) labels.emplace_back(at, row.p1);
+    if (row.number == rule.block_count) labels.emplace_back(rule.block_count, row.p2);
   });
   for (const auto& [at, value] : labels) {
     const float x = left + static_cast<float>(at) * block_span;
-    append(to, "<line x1=\"" + number(x) + "\" x2=\"" + number(x) + "\" y1=\"" + number(top + plot_height) +
+    destination_append(to, "<line x1=\"" + number(x) + "\" x2=\"" + number(x) + "\" y1=\"" + number(top + plot_height) +
                    "\" y2=\"" + number(top + plot_height + 5.0f) + "\" stroke=\"#000000\"/>\n");
-    append(to, "<text class=\"bound\" x=\"" + number(x) + "\" y=\"" + number(top + plot_height + 20.0f) +
+    destination_append(to, "<text class=\"bound\" x=\"" + number(x) + "\" y=\"" + number(top + plot_height + 20.0f) +
                    "\" font-size=\"12\" text-anchor=\"middle\">" + bound_text(value) + "</text>\n");
   }
 
   for (const block_row& row : blocks.rows) {
     const float x = left + static_cast<float>(row.number - 1) * block_span;
     const float width = std::max(block_span * 0.84f, 0.6f);
-    const std::string tip = "ブロック " + integer(row.number) + "（" + bound_text(row.p1) + "〜" + bound_text(row.p2) +
-                            "）：" + integer(row.n) + " 人";
-    bar(to, x + (block_span - width) / 2.0f, width, row.n, axis_top, "data-block=\"" + integer(row.number) + "\"", tip);
+    const std::string tip = "ブロック " + integer_text(row.number) + "（" + bound_text(row.p1) + "〜" + bound_text(row.p2) +
+                            "）：" + integer_text(row.n) + " 人";
+    bar(to, x + (block_span - width) / 2.0f, width, row.n, axis_top, "data-block=\"" + integer_text(row.number) + "\"", tip);
   }
   // Between two bounds a score lies as far along as it stands between them.
   mean_marks(to, stats, [&](float v) {
@@ -254,16 +229,16 @@ void write_score_histogram_svg(destination& to, std::string_view title, const sc
   const std::int64_t step = score_step(span);
   for (std::int64_t k = 0; static_cast<float>(k) < span; k += step) {
     const float x = left + (static_cast<float>(k) + 0.5f) * column;
-    append(to, "<line x1=\"" + number(x) + "\" x2=\"" + number(x) + "\" y1=\"" + number(top + plot_height) +
+    destination_append(to, "<line x1=\"" + number(x) + "\" x2=\"" + number(x) + "\" y1=\"" + number(top + plot_height) +
                    "\" y2=\"" + number(top + plot_height + 5.0f) + "\" stroke=\"#000000\"/>\n");
-    append(to, "<text class=\"score-label\" x=\"" + number(x) + "\" y=\"" + number(top + plot_height + 20.0f) +
-                   "\" font-size=\"12\" text-anchor=\"middle\">" + integer(static_cast<std::int32_t>(k)) + "</text>\n");
+    destination_append(to, "<text class=\"score-label\" x=\"" + number(x) + "\" y=\"" + number(top + plot_height + 20.0f) +
+                   "\" font-size=\"12\" text-anchor=\"middle\">" + integer_text(static_cast<std::int32_t>(k)) + "</text>\n");
   }
   for (const chart_row& row : chart.rows) {
     const float width = std::max(column * 0.84f, 0.6f);
     const float x = left + static_cast<float>(row.score) * column + (column - width) / 2.0f;
-    bar(to, x, width, row.count, axis_top, "data-score=\"" + integer(row.score) + "\"",
-        integer(row.score) + " 点：" + integer(row.count) + " 人");
+    bar(to, x, width, row.count, axis_top, "data-score=\"" + integer_text(row.score) + "\"",
+        integer_text(row.score) + " 点：" + integer_text(row.count) + " 人");
   }
   mean_marks(to, stats, [&](float v) { return left + (v + 0.505f) * column; });
   end_picture(to);

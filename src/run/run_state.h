@@ -1,5 +1,6 @@
 // Everything one run knows: the scores, the records each phase returns, the names and
-// the outputs. Owned by the dialogue; a front end reads the records to show more.
+// the outputs. Owned by the dialogue; front ends see it only through the run's face
+// (dialogue/session.h).
 #pragma once
 
 #include <array>
@@ -18,13 +19,30 @@
 
 namespace scoredist {
 
-// The screen and the table file, which halt together at the first failed write.
+// The screen and the table file. They stop together at the first failed write, so that
+// a stop leaves each as it stood then.
 struct run_outputs {
-  std::shared_ptr<output_fault> fault = std::make_shared<output_fault>();
+  std::shared_ptr<output_gate> gate = std::make_shared<output_gate>();
   destination screen;
   destination table;
   bool table_open = false;
+  // An existing table file that may only be read: it is kept open, and the run stops
+  // before it would write the file's first line.
+  bool table_read_only = false;
 };
+
+// The screen on `file`: flushed after every record unless it is a regular file.
+run_outputs make_run_outputs(platform::file_handle screen);
+
+// Takes `file` as the table file; buffered, and stopping with the screen.
+void take_table_file(run_outputs& out, platform::file_handle file, bool read_only);
+
+// Whether a write of the screen or the table file has failed, which stops both.
+inline bool outputs_halted(const run_outputs& out) { return out.gate->closed; }
+
+// Writes out every pending byte of the screen and, when open, the table file; returns
+// the first failure's error, or 0.
+platform::os_error flush_outputs(run_outputs& out);
 
 struct run_state {
   // Scores and deviation values use slots 1 to score_count, in data-file order.
@@ -38,9 +56,10 @@ struct run_state {
   score_range range;          // the default, then what the answer made of it
   block_figures blocks;
   score_chart chart;
+  bool scores_read = false;   // counts, stats, sig and the default range are set
+  bool blocks_made = false;   // blocks and chart are set
 
-  std::string data_file_name;   // 256 bytes, blank-filled
-  std::int32_t dot_position = 0;
+  std::string data_file_name;       // 256 bytes, blank-filled
   std::string data_file_open_name;  // the name the data file was opened by
   std::string table_file_name;
 
@@ -55,9 +74,5 @@ inline std::span<const float> stored_scores(const run_state& st) {
 inline std::span<const float> deviation_values(const run_state& st) {
   return {st.sig.data() + 1, static_cast<std::size_t>(st.counts.score_count)};
 }
-
-// Writes out every pending byte of the screen and, when open, the table file; returns
-// the first failure's error, or 0. A halt of the outputs shows in their fault.
-platform::os_error flush_outputs(run_outputs& out);
 
 }  // namespace scoredist

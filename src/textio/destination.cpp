@@ -5,46 +5,17 @@
 
 namespace scoredist {
 
-destination make_screen(platform::file_handle file, std::shared_ptr<output_fault> fault) {
-  destination screen;
-  screen.file = file;
-  screen.flush_each_record = !platform::is_regular_file(file);
-  screen.role = output_role::screen;
-  screen.fault = std::move(fault);
-  return screen;
+destination make_file_destination(platform::file_handle file, bool each_record, std::shared_ptr<output_gate> gate) {
+  destination to;
+  to.file = file;
+  to.flush_each_record = each_record;
+  to.gate = std::move(gate);
+  return to;
 }
 
-destination make_table(platform::file_handle file, bool read_only, std::shared_ptr<output_fault> fault) {
-  destination table;
-  table.file = file;
-  table.refuses_writes = read_only;
-  table.role = output_role::table;
-  table.fault = std::move(fault);
-  return table;
-}
-
-destination make_memory_destination() {
-  destination memory;
-  memory.fault = std::make_shared<output_fault>();
-  return memory;
-}
-
-namespace {
-
-void halt(destination& to, platform::os_error error, bool refused) {
-  output_fault& fault = *to.fault;
-  if (fault.halted) return;
-  fault.halted = true;
-  fault.refused = refused;
-  fault.error = error;
-  fault.failed = to.role;
-}
-
-}  // namespace
+destination make_memory_destination() { return {}; }
 
 char* destination_grow(destination& to, std::size_t room) {
-  // A table file that may only be read refuses its first record, which is its first line.
-  if (to.refuses_writes) halt(to, 0, true);
   if (to.capacity - to.used < room) {
     const std::size_t capacity = std::max({to.used + room, 2 * destination_buffer_limit, 2 * to.capacity});
     std::unique_ptr<char[]> grown(new char[capacity]);
@@ -62,11 +33,18 @@ platform::os_error destination_flush(destination& to) {
   const std::size_t handed = to.used;
   to.used = 0;
   if (error != 0) {
-    halt(to, error, false);
+    if (!to.gate->closed) to.error = error;
+    to.gate->closed = true;
     return error;
   }
   to.written += handed;
   return 0;
+}
+
+void destination_append(destination& to, std::string_view bytes) {
+  char* at = destination_reserve(to, bytes.size());
+  std::memcpy(at, bytes.data(), bytes.size());
+  destination_commit(to, at + bytes.size());
 }
 
 }  // namespace scoredist

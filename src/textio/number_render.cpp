@@ -148,16 +148,23 @@ char* put_fixed(char* out, float value, int width, int decimals) {
   return pad_left(out, p, end);
 }
 
-void append_integer(std::string& out, std::int32_t value, int width) {
-  const std::size_t old = out.size();
-  out.resize(old + static_cast<std::size_t>(width));
-  put_integer(out.data() + old, value, width);
+namespace {
+
+std::string without_leading_blanks(const char* begin, const char* end) {
+  while (begin != end && *begin == ' ') ++begin;
+  return {begin, end};
 }
 
-void append_fixed(std::string& out, float value, int width, int decimals) {
-  const std::size_t old = out.size();
-  out.resize(old + static_cast<std::size_t>(width));
-  put_fixed(out.data() + old, value, width, decimals);
+}  // namespace
+
+std::string integer_text(std::int32_t value) {
+  char field[11];
+  return without_leading_blanks(field, put_integer(field, value, 11));
+}
+
+std::string fixed_text(float value, int decimals) {
+  char field[9];
+  return without_leading_blanks(field, put_fixed(field, value, 9, decimals));
 }
 
 }  // namespace scoredist

@@ -18,8 +18,13 @@ char* put_integer(char* out, std::int32_t value, int width);
 // asterisks. Width 1 to 9, decimals 0 to 3.
 char* put_fixed(char* out, float value, int width, int decimals);
 
-// The same, appended to a string.
-void append_integer(std::string& out, std::int32_t value, int width);
-void append_fixed(std::string& out, float value, int width, int decimals);
+// The text of `value` as an integer field 11 wide shows it, without the blanks before
+// it: for text that is not laid out in fields, such as a picture's.
+std::string integer_text(std::int32_t value);
+
+// The text of `value` with `decimals` digits after the point (0 to 3), as a fixed-point
+// field 9 wide shows it, without the blanks before it; a value too wide for that is 9
+// asterisks.
+std::string fixed_text(float value, int decimals);
 
 }  // namespace scoredist

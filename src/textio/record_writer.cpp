@@ -129,13 +129,6 @@ std::size_t room_for(const field_list& list, std::span<const record_value> value
 field_list record(std::initializer_list<field_item> items) { return build(items, false); }
 field_list prompt(std::initializer_list<field_item> items) { return build(items, true); }
 
-void render_record(std::string& out, const field_list& list, std::span<const record_value> values) {
-  const std::size_t old = out.size();
-  out.resize(old + room_for(list, values));
-  char* end = render_at(out.data() + old, list, values);
-  out.resize(static_cast<std::size_t>(end - out.data()));
-}
-
 std::string render_with_places(const field_list& list, std::span<const record_value> values,
                                std::vector<value_place>& places) {
   std::string out(room_for(list, values), '\0');

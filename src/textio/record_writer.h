@@ -10,11 +10,6 @@
 
 namespace scoredist {
 
-// Appends the bytes of one record to `out`: blanks only where something follows them
-// on the line, the walk stopping at the first value field that has no value left,
-// and a line end unless the list is a prompt.
-void render_record(std::string& out, const field_list& list, std::span<const record_value> values);
-
 // Where one value of a record lands.
 struct value_place {
   std::size_t stop = 0;    // the record's length when this field gets no value
@@ -22,11 +17,13 @@ struct value_place {
   const field_item* field = nullptr;
 };
 
-// Renders one record as render_record does and notes where each given value landed.
+// Renders one record as write_record does and notes where each given value landed.
 std::string render_with_places(const field_list& list, std::span<const record_value> values,
                                std::vector<value_place>& places);
 
-// Renders one record and hands it to `to`.
+// Renders one record and hands it to `to`: blanks only where something follows them on
+// the line, the walk stopping at the first value field that has no value left, and a
+// line end unless the list is a prompt.
 void write_record(destination& to, const field_list& list, std::span<const record_value> values = {});
 
 inline void write_record(destination& to, const field_list& list, std::initializer_list<record_value> values) {

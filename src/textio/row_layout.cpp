@@ -88,13 +88,6 @@ row_layout lay_out_row(const field_list& list) {
   return layout;
 }
 
-void render_row(std::string& out, row_layout& layout, std::span<const record_value> values) {
-  const std::size_t old = out.size();
-  out.resize(old + layout.bytes.size() + 1);
-  char* end = render_row_at(out.data() + old, layout, values);
-  out.resize(static_cast<std::size_t>(end - out.data()));
-}
-
 void write_row(destination& to, row_layout& layout, std::span<const record_value> values) {
   char* start = destination_reserve(to, layout.bytes.size() + 1);
   destination_commit(to, render_row_at(start, layout, values));

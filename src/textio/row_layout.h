@@ -34,10 +34,7 @@ struct row_layout {
 // record writer gives for the same values.
 row_layout lay_out_row(const field_list& list);
 
-// Appends one row to `out`. Every one-character value is exactly one byte long.
-void render_row(std::string& out, row_layout& layout, std::span<const record_value> values);
-
-// Writes one row to `to`.
+// Writes one row to `to`. Every one-character value is exactly one byte long.
 void write_row(destination& to, row_layout& layout, std::span<const record_value> values);
 
 }  // namespace scoredist

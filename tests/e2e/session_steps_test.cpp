@@ -66,7 +66,7 @@ outcome run_by_steps(const steps_case& c, const scratch_dir& dir, const scratch_
   EXPECT_EQ(screen.status, platform::open_status::opened);
   EXPECT_EQ(errors.status, platform::open_status::opened);
 
-  const std::unique_ptr<run_session> s = make_session({platform::no_file, screen.handle, errors.handle});
+  const session_ptr s = make_session({platform::no_file, screen.handle, errors.handle});
   step_result result = start_run(*s);
   std::vector<expected_wait> waits{{result.next, result.line_is_answer, result.keep}};
   for (const step& st : c.steps) {

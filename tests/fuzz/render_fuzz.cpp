@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../reference_render.h"
+#include "../support/render_support.h"
 #include "textio/number_render.h"
 
 namespace {

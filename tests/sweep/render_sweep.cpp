@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "../reference_render.h"
+#include "../support/render_support.h"
 #include "textio/number_render.h"
 
 namespace {
