@@ -125,5 +125,28 @@ TEST(SummaryStatistics, TheSumIsRoundedAfterEveryScore) {
   }
 }
 
+TEST(SummaryStatistics, MedianOfTheSortedScores) {
+  struct row {
+    std::vector<float> ascending;
+    float median;
+  };
+  const row rows[] = {
+      {{38.0f, 55.0f, 61.0f, 72.0f, 90.0f}, 61.0f},
+      {{55.0f, 61.0f, 72.0f, 90.0f}, 66.5f},
+      {{7.0f}, 7.0f},
+      {{-3.0f, 4.0f}, 0.5f},
+      // The sum rounds to single precision: 16777219 is a tie, and goes to 16777220.
+      {{3.0f, 16777216.0f}, 8388610.0f},
+      // Two scores whose sum overflows still have their median.
+      {{3.0e38f, 3.0e38f}, 3.0e38f},
+      {{-3.0e38f, -3.0e38f}, -3.0e38f},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.ascending.size());
+    EXPECT_EQ(median_of_sorted(r.ascending), r.median);
+  }
+  EXPECT_TRUE(std::isnan(median_of_sorted({})));
+}
+
 }  // namespace
 }  // namespace scoredist

@@ -2,7 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
-
+#include <limits>
 
 // Every figure must be rounded to single precision after each operation.
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not use wider intermediates");
@@ -43,6 +43,19 @@ float deviation_value(float v, float mean, float sd) {
 
 void fill_deviation_values(std::span<const float> scores, const summary& s, std::span<float> deviations) {
   for (std::size_t i = 0; i < scores.size(); ++i) deviations[i] = deviation_value(scores[i], s.mean, s.sd);
+}
+
+float median_of_sorted(std::span<const float> ascending) {
+  const std::size_t n = ascending.size();
+  if (n == 0) return std::numeric_limits<float>::quiet_NaN();
+  if (n % 2 == 1) return ascending[n / 2];
+  const float a = ascending[n / 2 - 1];
+  const float b = ascending[n / 2];
+  const float sum = a + b;
+  // Halving is exact, so this is the sum's one rounding; only a sum too large for single
+  // precision is halved first.
+  if (std::isinf(sum) && !std::isinf(a) && !std::isinf(b)) return a / 2.0f + b / 2.0f;
+  return sum / 2.0f;
 }
 
 }  // namespace scoredist

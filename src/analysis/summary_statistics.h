@@ -26,4 +26,10 @@ float deviation_value(float v, float mean, float sd);
 // Gives each score its deviation value: deviations[i] for scores[i].
 void fill_deviation_values(std::span<const float> scores, const summary& s, std::span<float> deviations);
 
+// The median of scores in ascending order: the middle one of an odd count, the two
+// middle ones added and halved in single precision for an even count (halved first when
+// their sum is too large for it), NaN for none.
+// The console shows none; a front end shows it beside the four figures.
+float median_of_sorted(std::span<const float> ascending);
+
 }  // namespace scoredist

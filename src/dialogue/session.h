@@ -101,6 +101,9 @@ std::span<const float> run_deviation_values(const run_session& s);
 // out).
 std::vector<float> run_sorted_scores(const run_session& s);
 
+// The median of the stored scores (median_of_sorted); NaN before they are read.
+float run_median(const run_session& s);
+
 // The data file's name as the run opened it (of a name typed in quotes, the name inside
 // them), and the table file's; empty until the run got that far.
 std::string_view run_data_file_name(const run_session& s);

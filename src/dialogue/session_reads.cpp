@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "analysis/score_order.h"
+#include "analysis/summary_statistics.h"
 #include "dialogue/run_session.h"
 #include "dialogue/session.h"
 #include "reading/entry_list.h"
@@ -30,6 +31,7 @@ std::span<const float> run_deviation_values(const run_session& s) {
 }
 
 std::vector<float> run_sorted_scores(const run_session& s) { return sort_scores(run_scores(s)).values; }
+float run_median(const run_session& s) { return median_of_sorted(run_sorted_scores(s)); }
 
 std::string_view run_data_file_name(const run_session& s) { return s.st.data_file_open_name; }
 std::string_view run_table_file_name(const run_session& s) { return s.st.table_file_name; }

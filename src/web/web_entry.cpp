@@ -233,7 +233,11 @@ std::string records_of(const run_session& s, const step_result& last) {
   const score_tally& counts = run_counts(s);
   j.record("counts", {{"score_count", counts.score_count}, {"error_count", counts.error_count}});
   const summary& stats = run_summary(s);
-  j.record("summary", {{"max", stats.max}, {"min", stats.min}, {"mean", stats.mean}, {"sd", stats.sd}});
+  j.record("summary", {{"max", stats.max},
+                       {"min", stats.min},
+                       {"mean", stats.mean},
+                       {"sd", stats.sd},
+                       {"median", run_median(s)}});
   const score_range& range = run_range(s);
   j.record("range", {{"low", range.low}, {"high", range.high}});
   const block_figures& blocks = run_blocks(s);
@@ -370,8 +374,9 @@ EMSCRIPTEN_KEEPALIVE int scoredist_web_block_rows(int first, int count) {
   return give_text(std::move(j.out));
 }
 
-// The typed run's stored scores in data-file order and each one's deviation value, as
-// JSON: {"scores": [...], "deviation_values": [...]}.
+// The typed run's stored scores in data-file order, each one's deviation value, and the
+// scores in ascending order, as JSON: {"scores": [...], "deviation_values": [...],
+// "sorted_scores": [...]}.
 EMSCRIPTEN_KEEPALIVE int scoredist_web_scores() {
   const typed_run& run = the_typed_run();
   if (!run.session) return failed(question_failure::no_run);
@@ -385,6 +390,10 @@ EMSCRIPTEN_KEEPALIVE int scoredist_web_scores() {
   j.key("deviation_values");
   j.open('[');
   for (const float v : run_deviation_values(*run.session)) j.figure(v);
+  j.close(']');
+  j.key("sorted_scores");
+  j.open('[');
+  for (const float v : run_sorted_scores(*run.session)) j.figure(v);
   j.close(']');
   j.close('}');
   return give_text(std::move(j.out));

@@ -3,6 +3,7 @@
 // and the questions beside the run with each of their failures told apart.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ TEST(SessionFace, EachRecordReadsAsTheRunMadeIt) {
   EXPECT_EQ(run_waits_for(s), awaited::data_file_name);
   EXPECT_FALSE(run_scores_read(s));
   EXPECT_TRUE(run_scores(s).empty());
+  EXPECT_TRUE(std::isnan(run_median(s)));
   EXPECT_TRUE(run_data_file_name(s).empty());
 
   EXPECT_EQ(give_line(s, "five.csv").next, awaited::score_range);
@@ -68,6 +70,7 @@ TEST(SessionFace, EachRecordReadsAsTheRunMadeIt) {
   const std::vector<float> in_data_order = {55.0f, 72.0f, 38.0f, 90.0f, 61.0f};
   EXPECT_EQ(std::vector<float>(run_scores(s).begin(), run_scores(s).end()), in_data_order);
   EXPECT_EQ(run_sorted_scores(s), (std::vector<float>{38.0f, 55.0f, 61.0f, 72.0f, 90.0f}));
+  EXPECT_EQ(run_median(s), 61.0f);
   ASSERT_EQ(run_deviation_values(s).size(), 5u);
   const summary stats = run_summary(s);
   for (std::size_t i = 0; i < in_data_order.size(); ++i) {
