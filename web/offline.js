@@ -5,8 +5,7 @@
 
 const notice_text = '新しい版があります。';
 const notice_note = '再読み込みすると新しい版になります（いまの画面の結果は消えるので、先にダウンロードしてください）。';
-// The browser looks for a new version at each opening; a page left open looks again when
-// it is shown after so long.
+// A page left open looks for a new version again when it is shown after so long.
 const check_interval = 60 * 60 * 1000;
 
 // Registers the service worker and shows the notice of a new version at the end of `place`.
@@ -74,12 +73,17 @@ export async function keep_offline(place) {
   watch(registration.installing);
   registration.addEventListener('updatefound', () => watch(registration.installing));
   offer();
+  // A new version looked for at each opening (one request, for service-worker.js), not
+  // only when the browser thinks it is time.
+  // Without a network the check fails, and the version in hand goes on.
+  const check = () => { if (registration.active) registration.update().catch(() => {}); };
+  check();
 
   let checked = Date.now();
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState !== 'visible' || Date.now() - checked < check_interval) return;
     checked = Date.now();
-    registration.update().catch(() => {});  // no network: the version in hand goes on
+    check();
   });
   return registration;
 }
