@@ -162,6 +162,10 @@ for (const engine of chosen_engines) {
             // Nothing the page does is refused (Firefox tells refusals as the page's errors).
             if (page.raw) assert.deepEqual(await page.evaluate(() => window.__refusals), [], `${url}: refused`);
             assert.deepEqual(page.problems, [], `${url}: errors in the page`);
+            if (url.startsWith('file:')) {
+              // From a folder nothing is registered, and no notice of versions is made.
+              assert.equal(await page.evaluate(() => document.getElementById('update-notice')), null);
+            }
             assert.deepEqual(await policy_tried(page, `${server.url}connection`), {connected: false, data_image: false, blob_image: true, inline: false,
                                                          evaluated: false, moved: false}, url);
           } finally {
