@@ -232,8 +232,6 @@ function hand_data_file(name, bytes) {
     say('データファイル名を確かめてリターンを押してください。');
   } else {
     start_run();
-// Served from a web server, the page is kept for use offline and tells of a new version.
-if (/^https?:$/.test(location.protocol)) import('./offline.js').then((offline) => offline.keep_offline(document.querySelector('header')));
   }
 }
 

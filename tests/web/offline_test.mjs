@@ -262,6 +262,9 @@ for (const engine of chosen_engines) {
           assert.equal(taken.caches.length, 1);
           assert.notEqual(taken.caches[0], first.caches[0]);
           await run_a_case(page);
+          // A second run, on a file chosen after the first ended, makes no second notice.
+          await run_a_case(page, '5');
+          assert.equal(await page.evaluate(() => document.querySelectorAll('.update-notice').length), 1);
         } finally {
           await page.close();
         }
