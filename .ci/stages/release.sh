@@ -108,7 +108,7 @@ python3 - "$work/unzipped/$w" <<'PY' || fail "the web zip's service worker does 
 import hashlib, json, os, re, sys
 top = sys.argv[1]
 text = open(os.path.join(top, 'service-worker.js'), encoding='utf-8').read()
-listed = json.loads(re.search(r'^const site_files = (.*);$', text, re.M).group(1))
+listed = json.loads(re.search(r'^const site_files = (\[.*\]);', text, re.M).group(1))
 found = sorted([os.path.relpath(os.path.join(d, n), top), hashlib.sha256(open(os.path.join(d, n), 'rb').read()).hexdigest()]
                for d, _, names in os.walk(top) for n in names if os.path.relpath(os.path.join(d, n), top) != 'service-worker.js')
 sys.exit(listed != found)
