@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser edition's budgets, measured in headless Chromium (bench/web.mjs):
-#   page weight  every file of build-web/site gzipped (the page uses the machine's own
-#                fonts, so that is all there is)              goal: <= 200 KB
+#   page weight  every file of the page in build-web/site gzipped (the page uses the
+#                machine's own fonts, so that is all there is; the guide and the
+#                samples beside it are counted apart)         goal: <= 200 KB
 #   load         from the start of navigation to the data file prompt drawn on the
 #                screen, a fresh page each round (median)      goal: <= 150 ms
 #   run          workload A (9999 scores, 10 blocks) in the page through
@@ -34,13 +35,20 @@ source "$top/bench/workloads.sh"
 dir_a=$(workload_dir a 10 scores)
 
 echo "page weight (gzip -9, each file as a server would send it):"
+# The page's files; the guide and the samples beside it are no part of the page, though
+# the service worker keeps them too.
+site=$top/build-web/site
 total=0
-for file in "$top"/build-web/site/*; do
-  size=$(gzip -9c "$file" | wc -c)
+kept=0
+while IFS= read -r name; do
+  size=$(gzip -9c "$site/$name" | wc -c)
+  kept=$((kept + size))
+  case $name in guide-ja.html | examples/*) continue ;; esac
   total=$((total + size))
-  printf '  %-24s %7d bytes\n' "$(basename "$file")" "$size"
-done
-awk -v t="$total" 'BEGIN { printf "  %-24s %7.1f KB   goal <= 200 KB: %s\n", "all", t / 1024, (t <= 200 * 1024) ? "ok" : "missed" }'
+  printf '  %-28s %7d bytes\n' "$name" "$size"
+done < <(cd "$site" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+awk -v t="$total" 'BEGIN { printf "  %-28s %7.1f KB   goal <= 200 KB: %s\n", "all", t / 1024, (t <= 200 * 1024) ? "ok" : "missed" }'
+awk -v t="$kept" 'BEGIN { printf "  %-28s %7.1f KB (the page, the guide and the samples)\n", "kept for use offline", t / 1024 }'
 
 SCOREDIST_NODE_MODULES="$top/build-web/npm/node_modules" SCOREDIST_SITE="$top/build-web/site" \
   node "$top/bench/web.mjs" "$build" "$dir_a" "$rounds" "$rule"

@@ -41,10 +41,26 @@ python3 "$top/web/make_cell_widths.py" "$site/cell_widths.js"
 node -e '
   const fs = require("fs");
   const [program, worker, out] = process.argv.slice(1);
-  const source = fs.readFileSync(program, "utf8") + "\n" + fs.readFileSync(worker, "utf8");
+  // The program would fetch its WebAssembly from the data: address it carries, where the
+  // page allows no connection at all: it is given no fetch, and decodes the address itself.
+  const source = "const create_scoredist = ((fetch) => {\n" + fs.readFileSync(program, "utf8") +
+    "\nreturn create_scoredist;\n})(undefined);\n" + fs.readFileSync(worker, "utf8");
   fs.writeFileSync(out, "// The program (WebAssembly inside) and its worker, made by tools/build-web.sh.\n" +
     "globalThis.scoredist_worker_source = " + JSON.stringify(source) + ";\n");
 ' "$build/wasm/scoredist_web.js" "$top/web/worker.js" "$site/scoredist-worker.js"
+
+# ---- The copy on a web server: installable, and kept for use offline. The manifest,
+# its icons (drawn by a script, the same bytes every time), the module that registers the
+# service worker, and, as in the other archives, the guide as HTML and both samples; then
+# the service worker with the list of every file above and its digest, whose version
+# follows from them.
+cp "$top/web/manifest.json" "$top/web/offline.js" "$site/"
+python3 "$top/web/make_icons.py" "$site/icons"
+"$top/tools/build-guide.sh" "$site/guide-ja.html" >/dev/null
+mkdir -p "$site/examples"
+cp "$top/examples/scores.csv" "$top/examples/year.csv" "$site/examples/"
+python3 "$top/web/make_service_worker.py" "$top/web/service-worker.js" "$site" >/dev/null
+# ---- (end of the copy on a web server)
 
 # The zip: the page's folder, opened by double-clicking index.html. Same commit, same zip.
 name=scoredist-web

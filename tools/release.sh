@@ -3,7 +3,7 @@
 #   scoredist-VERSION-windows-x86_64.zip  the Windows program, the guide as HTML, the samples, the README
 #   scoredist-VERSION-linux-x86_64.tar.gz the static Linux program, the manual pages, the guide, the samples
 #   scoredist_VERSION_amd64.deb           the same for Debian and Ubuntu (dpkg -i)
-#   scoredist-VERSION-web.zip             the web edition, where tools/build-web.sh exists
+#   scoredist-VERSION-web.zip             the web edition (the page, the guide as HTML, the samples), where tools/build-web.sh exists
 #   SHA256SUMS                            over all of them
 # VERSION is the project's version in CMakeLists.txt. Two runs on the same commit, in any
 # two folders, give the same bytes in every file (.ci/stages/release.sh checks it).

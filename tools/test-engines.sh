@@ -6,8 +6,13 @@
 #     Linux build;
 #  2. the teacher's path, the stop button, a phone and a window made shorter by an
 #     on-screen keyboard, in Chromium, Firefox and WebKit (tests/web/engines_test.mjs),
-#     with a screenshot each in build-web/shots/.
-# SCOREDIST_ENGINES=firefox,webkit runs the second part in some of the engines only.
+#     with a screenshot each in build-web/shots/;
+#  3. the page as a school serves it, in each engine (tests/web/offline_test.mjs): its
+#     Content-Security-Policy from its folder and from a server, Chromium's installability
+#     check, a run with the server stopped and the browser started again on its profile, a
+#     new version announced and taken (one halfway through its copy refused), two copies
+#     on one host apart.
+# SCOREDIST_ENGINES=firefox,webkit runs the second and third parts in some of the engines only.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-web"
@@ -39,4 +44,6 @@ done
 
 echo "== the page as a teacher uses it, in each engine"
 node --test "$top/tests/web/engines_test.mjs"
+echo "== the page as a school serves it: its policy, installed, offline, new versions, two copies"
+node --test "$top/tests/web/offline_test.mjs"
 echo "-- engines stage: $((SECONDS - started)) s"

@@ -24,6 +24,7 @@ const column_note = $('column-note');
 const rejected_box = $('rejected');
 const pictures_box = $('pictures');
 const print_view = $('print-view');
+const stop_lines = $('stop-lines');
 const grid = new cell_grid(screen_box);
 grid.sizer.append(answer);
 
@@ -141,8 +142,12 @@ function ended(run, record) {
   } else if (record.status === 0) {
     say(record.written.size ? '終わりました。得点分布ファイルをダウンロードできます。' : '終わりました。');
   } else {
-    say('エラーで止まりました。画面の最後の2行に理由が出ています。', true);
+    say('エラーで止まりました。止まった場所と理由は次のとおりです（画面にも出ています）。', true);
   }
+  // A fatal stop's lines (standard error) also here, where the teacher looks: on the
+  // screen they may stand far up, amid the mini map.
+  stop_lines.textContent = new TextDecoder().decode(record.errors.bytes()).replace(/\n$/, '');
+  stop_lines.hidden = record.stopped || record.crashed !== null || record.status === 0 || !stop_lines.textContent;
 }
 
 let print_source = null;  // what the print view shows once printing begins
@@ -195,6 +200,7 @@ function start_run() {
   if (replaced) runner.stop();
   clear_downloads();
   clear_results();
+  stop_lines.hidden = true;
   grid.clear();
   answer.disabled = true;
   stop_button.disabled = false;
@@ -400,3 +406,5 @@ window.__scoredist_page = {
 };
 
 start_run();
+// Served from a web server, the page is kept for use offline and tells of a new version.
+if (/^https?:$/.test(location.protocol)) import('./offline.js').then((offline) => offline.keep_offline(document.querySelector('header')));

@@ -79,8 +79,10 @@ expect_list "the Linux archive" "$(tar -tzf "$tar_file")" \
   "$t/man/" "$t/man/ja/" "$t/man/ja/scoredist.1" "$t/man/scoredist.1" "$t/scoredist"
 w="scoredist-web"
 expect_list "the web edition's zip" "$(unzip -Z1 "$web_file")" \
-  "$w/" "$w/cell_widths.js" "$w/columns.js" "$w/grid.js" "$w/index.html" "$w/page.js" "$w/results.js" "$w/run.js" \
-  "$w/scoredist-worker.js" "$w/style.css"
+  "$w/" "$w/cell_widths.js" "$w/columns.js" "$w/examples/" "$w/examples/scores.csv" "$w/examples/year.csv" "$w/grid.js" \
+  "$w/guide-ja.html" "$w/icons/" "$w/icons/apple-touch-icon.png" "$w/icons/icon-192.png" "$w/icons/icon-512.png" \
+  "$w/icons/icon-maskable-512.png" "$w/index.html" "$w/manifest.json" "$w/offline.js" "$w/page.js" "$w/results.js" \
+  "$w/run.js" "$w/scoredist-worker.js" "$w/service-worker.js" "$w/style.css"
 # In dpkg-deb's order: each folder's entries sorted, a folder's contents right after it.
 deb_files=(/usr/bin/scoredist /usr/share/doc/scoredist/changelog.gz /usr/share/doc/scoredist/copyright
   /usr/share/doc/scoredist/examples/scores.csv /usr/share/doc/scoredist/examples/year.csv
@@ -90,13 +92,27 @@ expect_list "the Debian package" "$(dpkg-deb --fsys-tarfile "$deb_file" | tar -t
 tar -tvzf "$tar_file" | awk '$2 != "0/0"' | grep . && fail "the Linux archive has entries not owned by 0/0"
 dpkg-deb --fsys-tarfile "$deb_file" | tar -tvf - | awk '$2 != "root/root"' | grep . &&
   fail "the Debian package has entries not owned by root"
-# The Windows zip's guide and samples are the Linux archive's.
+# The Windows zip's and the web zip's guide and samples are the Linux archive's.
 mkdir "$work/unzipped" "$work/untarred"
 unzip -q "$zip_file" -d "$work/unzipped"
+unzip -q "$web_file" -d "$work/unzipped"
 tar -xzf "$tar_file" -C "$work/untarred"
 for file in README.md guide-ja.html examples/scores.csv examples/year.csv; do
   cmp -s "$work/unzipped/$z/$file" "$work/untarred/$t/$file" || fail "$file differs between the zip and the archive"
 done
+for file in guide-ja.html examples/scores.csv examples/year.csv; do
+  cmp -s "$work/unzipped/$w/$file" "$work/untarred/$t/$file" || fail "$file differs between the web zip and the archive"
+done
+# The web zip's service worker lists every other file of the zip, each with its digest.
+python3 - "$work/unzipped/$w" <<'PY' || fail "the web zip's service worker does not list its files as they are"
+import hashlib, json, os, re, sys
+top = sys.argv[1]
+text = open(os.path.join(top, 'service-worker.js'), encoding='utf-8').read()
+listed = json.loads(re.search(r'^const site_files = (\[.*\]);', text, re.M).group(1))
+found = sorted([os.path.relpath(os.path.join(d, n), top), hashlib.sha256(open(os.path.join(d, n), 'rb').read()).hexdigest()]
+               for d, _, names in os.walk(top) for n in names if os.path.relpath(os.path.join(d, n), top) != 'service-worker.js')
+sys.exit(listed != found)
+PY
 cmp -s "$work/untarred/$t/examples/scores.csv" "$top/examples/scores.csv" || fail "the sample in the archive is not the checkout's"
 grep -q '<nav id="TOC"' "$work/untarred/$t/guide-ja.html" || fail "the guide has no table of contents"
 head -c 2 "$work/unzipped/$z/scoredist.exe" | grep -q MZ || fail "scoredist.exe is no Windows program"

@@ -53,14 +53,18 @@ function chromium_binary() {
   throw new Error('no Chromium: install the chromium package');
 }
 
+// Chromium's sandbox cannot start as root.
+const chromium_args = () => (typeof process.getuid === 'function' && process.getuid() === 0 ? ['--no-sandbox'] : []);
+
 export async function launch() {
-  // Chromium's sandbox cannot start as root.
-  const root = typeof process.getuid === 'function' && process.getuid() === 0;
-  return chromium.launch({
-    executablePath: chromium_binary(),
-    headless: true,
-    args: root ? ['--no-sandbox'] : [],
-  });
+  return chromium.launch({executablePath: chromium_binary(), headless: true, args: chromium_args()});
+}
+
+// Chromium on a profile folder that outlives it, as a person's browser keeps one: a
+// browser context (playwright's) with `options` (viewport, downloads and the like).
+export function launch_profile(folder, options = {}) {
+  return chromium.launchPersistentContext(folder, {executablePath: chromium_binary(), headless: true,
+                                                   args: chromium_args(), ...options});
 }
 
 export const site = path.resolve(process.env.SCOREDIST_SITE || 'build-web/site');

@@ -77,7 +77,10 @@ export async function download_table(page, name) {
   }, selector);
   assert.ok(link, `a download link for ${name}`);
   assert.equal(link.download, path.basename(name), 'the link downloads under the file\'s own name');
-  return page.download(selector, path.basename(name));
+  const bytes = await page.download(selector, path.basename(name));
+  // Return goes on once the cursor is back in the answer box, as a person sees it there.
+  await page.wait_for(() => document.getElementById('answer').disabled || document.activeElement?.id === 'answer');
+  return bytes;
 }
 
 // The last Return: the run ends and the page says so.

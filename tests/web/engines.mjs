@@ -19,7 +19,7 @@ import {existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, s
 import {createServer} from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import {launch as launch_chromium} from './browser.mjs';
+import {launch as launch_chromium, launch_profile as launch_chromium_profile} from './browser.mjs';
 
 const engine_modules = process.env.SCOREDIST_ENGINE_MODULES;
 const require_engine = (name) => {
@@ -122,37 +122,56 @@ function page_calls(calls) {
 }
 
 // ---- Chromium (playwright-core), as the page's own Chromium checks drive it.
-async function open_chromium(downloads) {
+function chromium_page(context, page) {
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  return page_calls({
+    problems,
+    goto: (url) => page.goto(url),
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    wait_for: (fn, arg, timeout = 60000) => page.waitForFunction(fn, arg, {timeout}).then((h) => h.jsonValue()),
+    choose_file: (selector, file) => page.setInputFiles(selector, file),
+    click: (selector) => page.click(selector),
+    type: (text) => page.keyboard.type(text),
+    enter: () => page.keyboard.press('Enter'),
+    press: (key) => page.keyboard.press(key),
+    tap: (selector) => page.tap(selector),
+    screenshot: (file) => page.screenshot({path: file}),
+    set_viewport: (size) => page.setViewportSize(size),
+    raw: page,
+    async download(selector, name) {
+      const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+      if (file.suggestedFilename() !== name) throw new Error(`downloaded as ${file.suggestedFilename()}, not ${name}`);
+      return readFileSync(await file.path());
+    },
+    close: () => (context ? context.close() : page.close()),
+  });
+}
+
+async function open_chromium(downloads, profile) {
+  if (profile) {
+    // One window on a profile that outlives it: its pages share the profile's context.
+    const context = await launch_chromium_profile(profile, {acceptDownloads: true, hasTouch: true});
+    for (const page of context.pages()) await page.close();
+    return {
+      name: 'chromium',
+      downloads,
+      context,
+      async new_page(viewport) {
+        const page = await context.newPage();
+        await page.setViewportSize(viewport);
+        return chromium_page(null, page);
+      },
+      close: () => context.close(),
+    };
+  }
   const browser = await launch_chromium();
   return {
     name: 'chromium',
     downloads,
     async new_page(viewport) {
       const context = await browser.newContext({viewport, acceptDownloads: true, hasTouch: true});
-      const page = await context.newPage();
-      const problems = [];
-      page.on('pageerror', (error) => problems.push(error.message));
-      return page_calls({
-        problems,
-        goto: (url) => page.goto(url),
-        evaluate: (fn, arg) => page.evaluate(fn, arg),
-        wait_for: (fn, arg, timeout = 60000) => page.waitForFunction(fn, arg, {timeout}).then((h) => h.jsonValue()),
-        choose_file: (selector, file) => page.setInputFiles(selector, file),
-        click: (selector) => page.click(selector),
-        type: (text) => page.keyboard.type(text),
-        enter: () => page.keyboard.press('Enter'),
-        press: (key) => page.keyboard.press(key),
-        tap: (selector) => page.tap(selector),
-        screenshot: (file) => page.screenshot({path: file}),
-        set_viewport: (size) => page.setViewportSize(size),
-        raw: page,
-        async download(selector, name) {
-          const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
-          if (file.suggestedFilename() !== name) throw new Error(`downloaded as ${file.suggestedFilename()}, not ${name}`);
-          return readFileSync(await file.path());
-        },
-        close: () => context.close(),
-      });
+      return chromium_page(context, await context.newPage());
     },
     close: () => browser.close(),
   };
@@ -166,13 +185,15 @@ function firefox_binary() {
   throw new Error('no Firefox: install the firefox-esr package');
 }
 
-async function open_firefox(downloads) {
+async function open_firefox(downloads, profile) {
   const puppeteer = require_engine('puppeteer-core');
   const browser = await puppeteer.launch({
     browser: 'firefox',
     protocol: 'webDriverBiDi',
     executablePath: firefox_binary(),
     headless: true,
+    // A profile folder of the check's own is kept; puppeteer's own goes with the browser.
+    args: profile ? ['-profile', profile] : [],
     // Downloads go straight into the folder under their names, without a question.
     extraPrefsFirefox: {
       'browser.download.folderList': 2,
@@ -371,13 +392,108 @@ async function open_webkit(downloads) {
   };
 }
 
+// ---- WebKitGTK on a profile that outlives the browser: MiniBrowser under WebKitWebDriver
+// keeps nothing once closed, so the same engine in a window of the check's own
+// (webkit_profile.py), driven over a pipe. One page at a time, as with WebKitWebDriver.
+async function open_webkit_profile(downloads, profile) {
+  const x = await start_xvfb();
+  const home = path.join(profile, 'home');
+  mkdirSync(home, {recursive: true});
+  const env = {...process.env, DISPLAY: x.display, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'),
+               XDG_CACHE_HOME: path.join(home, '.cache'), XDG_DATA_HOME: path.join(home, '.local/share'),
+               WEBKIT_DISABLE_DMABUF_RENDERER: '1'};
+  delete env.WAYLAND_DISPLAY;
+  const script = path.join(path.dirname(new URL(import.meta.url).pathname), 'webkit_profile.py');
+  let open = null;
+  const windows = [];
+  process.once('exit', () => { for (const w of windows) w.kill(); x.process.kill(); });
+  return {
+    name: 'webkit',
+    downloads,
+    async new_page({width, height}) {
+      if (open) throw new Error('one page at a time: close the last one first');
+      const child = spawn('/usr/bin/python3', [script, profile, downloads, String(width), String(height)],
+                          {env, stdio: ['pipe', 'pipe', 'pipe']});
+      windows.push(child);
+      let errors = '';
+      child.stderr.on('data', (d) => { errors += d; });
+      const waiting = new Map();
+      let buffered = '';
+      child.stdout.on('data', (d) => {
+        buffered += d;
+        for (let at = buffered.indexOf('\n'); at >= 0; at = buffered.indexOf('\n')) {
+          const reply = JSON.parse(buffered.slice(0, at));
+          buffered = buffered.slice(at + 1);
+          const done = waiting.get(reply.id);
+          waiting.delete(reply.id);
+          if (!done) continue;
+          if ('error' in reply) done.reject(new Error(reply.error)); else done.resolve(reply.value ?? null);
+        }
+      });
+      child.on('exit', (code) => {
+        for (const done of waiting.values()) done.reject(new Error(`the WebKit window ended (${code}): ${errors}`));
+        waiting.clear();
+      });
+      let next = 1;
+      const ask = (what, fields = {}) => new Promise((resolve, reject) => {
+        const id = next++;
+        waiting.set(id, {resolve, reject});
+        child.stdin.write(JSON.stringify({id, do: what, ...fields}) + '\n');
+      });
+      await new Promise((resolve, reject) => waiting.set(0, {resolve, reject}));
+      const problems = [];
+      const evaluate = (fn, arg) => ask('evaluate', {body: `return (${fn.toString()})(arg);`, arg: arg === undefined ? null : arg});
+      const page = page_calls({
+        problems,
+        async goto(url) {
+          await ask('goto', {url});
+          await evaluate(() => {
+            window.__engine_problems = [];
+            window.addEventListener('error', (e) => window.__engine_problems.push(String(e.message)));
+            window.addEventListener('unhandledrejection', (e) => window.__engine_problems.push(String(e.reason)));
+          });
+        },
+        evaluate,
+        // The embedder's script counts as the person's gesture: the file button opens the
+        // chooser, which takes the file.
+        choose_file: (selector, file) => ask('choose', {selector, file}),
+        click: (selector) => evaluate((s) => { document.querySelector(s).click(); }, selector),
+        type: (text) => ask('keys', {text}),
+        enter: () => ask('keys', {text: '\n'}),
+        press: (key) => ask('keys', {text: key === 'Enter' ? '\n' : key}),
+        async download(selector, name) {
+          rmSync(path.join(downloads, name), {force: true});
+          await evaluate((s) => { document.querySelector(s).click(); }, selector);
+          return landed(downloads, name);
+        },
+        async close() {
+          problems.push(...(await evaluate(() => window.__engine_problems || []).catch(() => [])));
+          await ask('quit').catch(() => {});
+          if (child.exitCode === null) await new Promise((resolve) => child.once('exit', resolve));
+          open = null;
+        },
+      });
+      open = page;
+      return page;
+    },
+    async close() {
+      if (open) await open.close();
+      x.process.kill();
+    },
+  };
+}
+
 // Opens an engine by name; its downloads land in a scratch folder of its own
-// (browser.downloads), removed by close().
-export async function open_engine(name) {
+// (browser.downloads), removed by close(). With `profile` (a folder), the browser keeps
+// what a person's browser keeps (service workers, caches) there, for the next one opened
+// on it.
+export async function open_engine(name, {profile = null} = {}) {
   const downloads = mkdtempSync(path.join(os.tmpdir(), `scoredist-${name}-downloads-`));
-  const open = {chromium: open_chromium, firefox: open_firefox, webkit: open_webkit}[name];
+  const open = profile
+    ? {chromium: open_chromium, firefox: open_firefox, webkit: open_webkit_profile}[name]
+    : {chromium: open_chromium, firefox: open_firefox, webkit: open_webkit}[name];
   if (!open) throw new Error(`no engine ${name}: one of ${engine_names.join(', ')}`);
-  const browser = await open(downloads);
+  const browser = await open(downloads, profile);
   const close = browser.close;
   browser.close = async () => {
     try { await close(); } finally { rmSync(downloads, {recursive: true, force: true}); }

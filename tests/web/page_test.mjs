@@ -2,11 +2,12 @@
 // the keyboard alone) and one dropped, a Japanese file name, answers typed (one through an
 // input method), the download's bytes against the console program's table file, the stop
 // button in a long run, the folder's memory limit, a new run; a screenshot whose columns
-// are checked by the positions of the characters; no request after the page has loaded;
-// and the page opened straight from its folder.
+// are checked by the positions of the characters; after the page has loaded, no request
+// but for its own files (the service worker keeps them); and the page opened straight
+// from its folder.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
+import {mkdirSync, readFileSync, readdirSync, statSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {launch, serve, site} from './browser.mjs';
@@ -15,6 +16,9 @@ import {check_columns, check_stopped_table} from './engine_path.mjs';
 import {open_page as open_fresh_page, waiting_for} from './teacher_path.mjs';
 const shots = process.env.SCOREDIST_SHOTS || path.join(top, 'build-web/shots');
 const scores = readFileSync(path.join(top, 'examples/scores.csv'));
+// Every file of the built site, by its path from the top.
+const site_files = readdirSync(site, {recursive: true}).filter((name) => statSync(path.join(site, name)).isFile())
+  .map((name) => name.split(path.sep).join('/'));
 
 let server;
 let browser;
@@ -176,6 +180,17 @@ test('past the folder\'s memory limit a write fails as on a full disk, and the p
   assert.match(shown, /\nscoredist: 実行時エラー: No space left on device\n/);
   assert.equal(await page.evaluate(() => window.__scoredist_page.written('scores.tbl.txt')),
                256 * 1024 * 1024 - scores.length);
+  // The stop's two lines stand far up the screen, amid the mini map: the page shows them
+  // again under the status line, in view.
+  const stop = await page.evaluate(() => {
+    const lines = document.getElementById('stop-lines');
+    const box = lines.getBoundingClientRect();
+    return {text: lines.textContent, shown: !lines.hidden && box.height > 0, in_view: box.bottom <= innerHeight,
+            under_status: box.top >= document.getElementById('status').getBoundingClientRect().bottom};
+  });
+  assert.deepEqual(stop, {text: 'scoredist: 得点分布ファイルに書くところで止まりました（得点分布ファイル \'scores.tbl.txt\'）\n' +
+                                'scoredist: 実行時エラー: No space left on device', shown: true, in_view: true, under_status: true});
+  await page.screenshot({path: path.join(shots, 'folder-full.png')});
   await context.close();
 });
 
@@ -221,12 +236,15 @@ test('a phone-sized screen: the console\'s lines fit, the buttons take a finger'
   await context.close();
 });
 
-test('no request leaves the page after it has loaded', async () => {
+test('after it has loaded, the page asks only for its own files, and sends nothing', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();
   const after_load = [];
   let loaded = false;
-  page.on('request', (request) => { if (loaded) after_load.push(request.url()); });
+  // The context's requests: the service worker's too, which keeps the site's files.
+  context.on('request', (request) => {
+    if (loaded) after_load.push(`${request.method()} ${request.url()}${request.postDataBuffer() ? ' with a body' : ''}`);
+  });
   await page.goto(server.url);
   await page.waitForLoadState('load');
   loaded = true;
@@ -240,7 +258,8 @@ test('no request leaves the page after it has loaded', async () => {
   await download(page, 'scores.tbl.txt');
   await page.evaluate(() => window.scoredist.run({'a.csv': new TextEncoder().encode('50\n')},
                                                  new TextEncoder().encode('a.csv\n\n\n\n')));
-  assert.deepEqual(after_load.filter((url) => !/^(blob|data):/.test(url)), []);
+  const own = new Set(site_files.map((name) => `GET ${server.url}${name}`));
+  assert.deepEqual(after_load.filter((request) => !/^GET (blob|data):/.test(request) && !own.has(request)), []);
   await context.close();
 });
 
