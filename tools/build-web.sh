@@ -32,19 +32,14 @@ cmake --build "$build/wasm" --target scoredist_web scoredist_entry_readings
 
 site="$build/site"
 rm -rf "$site"
-mkdir -p "$site"
-cp "$top/web/index.html" "$top/web/style.css" "$top/web/run.js" "$top/web/grid.js" "$top/web/columns.js" \
-  "$top/web/results.js" "$top/web/page.js" "$site/"
-python3 "$top/web/make_cell_widths.py" "$site/cell_widths.js"
-# The worker's whole source as one text in a script of its own: the page starts the
-# worker from it as a Blob, which also works where the page was opened from a folder.
-node -e '
-  const fs = require("fs");
-  const [program, worker, out] = process.argv.slice(1);
-  const source = fs.readFileSync(program, "utf8") + "\n" + fs.readFileSync(worker, "utf8");
-  fs.writeFileSync(out, "// The program (WebAssembly inside) and its worker, made by tools/build-web.sh.\n" +
-    "globalThis.scoredist_worker_source = " + JSON.stringify(source) + ";\n");
-' "$build/wasm/scoredist_web.js" "$top/web/worker.js" "$site/scoredist-worker.js"
+mkdir -p "$site" "$build/made"
+cp "$top/web/index.html" "$top/web/style.css" "$site/"
+python3 "$top/web/make_cell_widths.py" "$build/made/cell_widths.js"
+# The page's modules bundled by esbuild into one script, with the worker's (the program
+# and web/src/worker/) inside it as a text, and the values shared with the core made
+# from its header (web/build.mjs).
+page_modules=$("$top/tools/web-page-deps.sh")
+node "$top/web/build.mjs" "$page_modules" "$build/wasm/scoredist_web.js" "$build/made/cell_widths.js" "$site"
 
 # The zip: the page's folder, opened by double-clicking index.html. Same commit, same zip.
 name=scoredist-web

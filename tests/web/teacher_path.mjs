@@ -19,7 +19,7 @@ export async function open_page(browser, url, {viewport = {width: 1100, height: 
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   await page.goto(url);
-  await page.waitForSelector('body[data-waiting="0"]');
+  await page.waitForSelector('body[data-waiting="data_file_name"]');
   return {page, context, problems};
 }
 
@@ -31,7 +31,7 @@ export async function choose_file(page, {name, bytes}) {
   await page.setInputFiles('#choose', {name, mimeType: 'text/csv', buffer: Buffer.from(bytes)});
   const handle = await page.waitForFunction((n) => {
     if (!document.getElementById('columns').hidden) return 'asked';
-    return document.getElementById('answer').value === n && document.body.dataset.waiting === '0' ? 'ready' : false;
+    return document.getElementById('answer').value === n && document.body.dataset.waiting === 'data_file_name' ? 'ready' : false;
   }, name);
   return handle.jsonValue();
 }
@@ -86,7 +86,7 @@ export async function pick_column(page, name, column, how = 'click') {
 
 async function prompt_holds(page, name) {
   await page.waitForFunction((n) => document.getElementById('answer').value === n &&
-                             document.body.dataset.waiting === '0', name);
+                             document.body.dataset.waiting === 'data_file_name', name);
 }
 
 // The line that says which column was read and what was changed ('' when none).
@@ -96,7 +96,7 @@ export const column_note = (page) => page.evaluate(() => {
 });
 
 // Step 3, the answers: Return on the name in the prompt, then each answer typed and
-// Return; waits for the next question (the numbers of scoredist::awaited).
+// Return; waits for the next question (by the names of scoredist::awaited).
 export async function answer(page, text, next) {
   await page.focus('#answer');
   if (text) await page.keyboard.type(text);
@@ -107,9 +107,9 @@ export async function answer(page, text, next) {
 // A whole run from the name in the prompt: range and block count answered, up to the
 // last Return.
 export async function run_to_the_end(page, range = '', blocks = '') {
-  await answer(page, '', 3);
-  await answer(page, range, 4);
-  await answer(page, blocks, 5);
+  await answer(page, '', 'score_range');
+  await answer(page, range, 'block_count');
+  await answer(page, blocks, 'final_return');
 }
 
 export const screen_text = (page) => page.evaluate(() => window.__scoredist_page.screen_text());
@@ -164,7 +164,7 @@ export async function pictures(page) {
 
 // Step 7, a download by the name it offers: the file's bytes.
 export async function download(page, name) {
-  const link = `a[data-name="${name}"]`;
+  const link = `[data-name="${name}"]`;
   await page.waitForSelector(link);
   const [file] = await Promise.all([page.waitForEvent('download'), page.click(link)]);
   assert.equal(file.suggestedFilename(), path.basename(name));

@@ -173,7 +173,7 @@ test('a first column that is the scores asks nothing, and the program reads the 
     assert.equal(await choose_file(page, {name, bytes}), 'ready', name);
     assert.equal(await column_note(page), '', name);
     await same_as_console(page, name, bytes, '', '');
-    await answer(page, '', 6);
+    await answer(page, '', 'nothing');
   }
   await context.close();
 });
@@ -189,17 +189,17 @@ test('the rejected lines: every kind the reader rejects, by line number and text
   for (const end of ['\n', '\r\n']) {
     const name = end === '\n' ? 'kinds-lf.csv' : 'kinds-crlf.csv';
     assert.equal(await choose_file(page, {name, bytes: utf8(lines.join(end) + end)}), 'ready');
-    await answer(page, '', 3);
+    await answer(page, '', 'score_range');
     const listed = await rejected_lines(page);
     assert.deepEqual(listed.rows, expected, name);
     assert.equal(listed.heading, 'エラー/欠席に数えた行（6 行）');
     assert.equal((await statistics(page)).errors, '6');
     await page.click('#again');
-    await waiting_for(page, 0);
+    await waiting_for(page, 'data_file_name');
   }
   // No rejected line: the list says so.
   assert.equal(await choose_file(page, {name: 'clean.csv', bytes: utf8('72\n85\n')}), 'ready');
-  await answer(page, '', 3);
+  await answer(page, '', 'score_range');
   assert.equal((await rejected_lines(page)).heading, 'エラー/欠席に数えた行はありません');
   await context.close();
 });
@@ -221,8 +221,8 @@ test('the rejected lines of the differential generator\'s files: as many as the 
     if (asked === 'asked') await confirm_column(page, file);
     await page.focus('#answer');
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => ['3', '2', '6'].includes(document.body.dataset.waiting));
-    if (await page.evaluate(() => document.body.dataset.waiting) !== '3') continue;  // too many scores, or a stop
+    await page.waitForFunction(() => ['score_range', 'return_after_capacity', 'nothing'].includes(document.body.dataset.waiting));
+    if (await page.evaluate(() => document.body.dataset.waiting) !== 'score_range') continue;  // too many scores, or a stop
     const listed = await rejected_lines(page);
     const shown = (await statistics(page)).errors;
     assert.equal(listed.count, shown === null ? 0 : Number(shown), `${name} (${file})`);
