@@ -109,6 +109,12 @@ for (const engine of chosen_engines) {
       });
     });
 
+    test('every download by the keyboard alone: the table file, the column file, both pictures as SVG and PNG', async () => {
+      await with_page(browser, {width: 1100, height: 900}, async (page) => {
+        await steps.check_keyboard_downloads(playwright_view(page), year);
+      });
+    });
+
     test('a file dropped on the page, another name, a new run with other answers', async () => {
       await with_page(browser, undefined, async (page) => {
         const name = '３年.csv';

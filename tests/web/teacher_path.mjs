@@ -171,6 +171,50 @@ export async function download(page, name) {
   return readFileSync(await file.path());
 }
 
+// Step 7 by the keyboard alone: Tab to the download, then Return; the file's bytes.
+export async function download_by_keyboard(page, name) {
+  const selector = `[data-name="${name}"]`;
+  await page.waitForSelector(selector);
+  const [file] = await Promise.all([page.waitForEvent('download'), press(page, selector, 'keyboard')]);
+  assert.equal(file.suggestedFilename(), path.basename(name));
+  return readFileSync(await file.path());
+}
+
+// Return once more on the control that has the focus: the same download again.
+export async function download_again(page, name) {
+  const [file] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+  assert.equal(file.suggestedFilename(), path.basename(name), 'the second Return downloads the same file');
+  return readFileSync(await file.path());
+}
+
+const png_signature = Buffer.from('89504e470d0a1a0a', 'hex');
+
+// Every download of a run of year.csv's 得点 column (the column file, the table file, both
+// pictures as SVG and PNG) by the keyboard alone, each against what it must be: the one
+// column the page made, the console's table file on it, the pictures shown. The SVG is
+// taken twice by Return, as a teacher who is not sure it worked presses again.
+export async function check_keyboard_downloads(page, year) {
+  assert.equal(await choose_file(page, {name: 'year.csv', bytes: year}), 'asked');
+  await confirm_column(page, 'year.csv', 'keyboard');
+  await run_to_the_end(page, '0 100', '10');
+  const one_column = Buffer.from(year.toString().split('\r\n').slice(1).filter((l) => l !== '')
+    .map((l) => l.split(',')[0]).join('\n') + '\n');
+  const expected = console_run({'year.csv': one_column}, 'year.csv\n0 100\n10\n\n');
+  assert.ok((await download_by_keyboard(page, 'year.tbl.txt')).equals(expected.files['year.tbl.txt']), 'the table file');
+  assert.ok((await download_by_keyboard(page, 'year.column.csv')).equals(one_column), 'the column file the run read');
+  const shown = await pictures(page);
+  for (const kind of ['blocks', 'scores']) {
+    const svg = (await download_by_keyboard(page, `year.${kind}.svg`)).toString();
+    assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg"'), `year.${kind}.svg is an SVG`);
+    assert.equal((svg.match(/<rect class="bar"/g) ?? []).length, shown[kind].bars.length, `year.${kind}.svg has the bars shown`);
+    assert.equal((await download_again(page, `year.${kind}.svg`)).toString(), svg, `year.${kind}.svg a second time`);
+    const png = await download_by_keyboard(page, `year.${kind}.png`);
+    assert.ok(png.subarray(0, 8).equals(png_signature), `year.${kind}.png is a PNG`);
+  }
+  // After the downloads Return still ends the run, from the answer box.
+  await answer(page, '', 'nothing');
+}
+
 // Step 8, the print view: printed to PDF (A4 portrait), which is when the page makes it,
 // and each page turned into PNG with pdftoppm; resolves with the PDF's path, the pages'
 // PNGs and what the print shows.

@@ -9,7 +9,7 @@ import {copyFileSync, mkdirSync, readFileSync, readdirSync, writeFileSync} from 
 import path from 'node:path';
 import {launch, serve, site} from './browser.mjs';
 import {
-  answer, bars_match, chart_rows, choose_file, column_chooser, column_note, confirm_column, console_run, download,
+  answer, bars_match, chart_rows, check_keyboard_downloads, choose_file, column_chooser, column_note, confirm_column, console_run, download,
   mini_map, open_page, pick_column,
   pictures, print_view, rejected_lines, run_to_the_end, screen_text, statistics, statistics_of, top, waiting_for,
 } from './teacher_path.mjs';
@@ -271,5 +271,12 @@ test('the pictures: bars as tall as the block counts, downloaded as SVG and PNG;
   }
   assert.ok(printed.pngs.length >= 1);
   copyFileSync(printed.pngs[0], path.join(shots, 'print-page-1.png'));
+  await context.close();
+});
+
+test('every download by the keyboard alone: the table file, the column file, both pictures as SVG and PNG', async () => {
+  const {page, context, problems} = await open_page(browser, server.url);
+  await check_keyboard_downloads(page, year);
+  assert.deepEqual(problems, []);
   await context.close();
 });

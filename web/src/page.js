@@ -100,7 +100,7 @@ grid.on_render = place_answer;
 
 // Return goes on to the run after a download, as the console's last wait asks.
 const back_to_the_answer = () => {
-  if (!answer.disabled) setTimeout(() => answer.focus({preventScroll: true}), 0);
+  if (!answer.disabled) answer.focus({preventScroll: true});
 };
 
 /**
