@@ -40,7 +40,10 @@ function made_modules(texts) {
   };
 }
 
+// Paths in the bundle's comments from web/, whatever folder the build runs in: the same
+// page from any checkout.
 const common = {bundle: true, format: 'iife', target: 'es2022', charset: 'utf8', write: false, logLevel: 'error',
+                absWorkingDir: web,
                 legalComments: 'none'};
 const worker = await esbuild.build({
   ...common,

@@ -79,8 +79,7 @@ expect_list "the Linux archive" "$(tar -tzf "$tar_file")" \
   "$t/man/" "$t/man/ja/" "$t/man/ja/scoredist.1" "$t/man/scoredist.1" "$t/scoredist"
 w="scoredist-web"
 expect_list "the web edition's zip" "$(unzip -Z1 "$web_file")" \
-  "$w/" "$w/cell_widths.js" "$w/columns.js" "$w/grid.js" "$w/index.html" "$w/page.js" "$w/results.js" "$w/run.js" \
-  "$w/scoredist-worker.js" "$w/style.css"
+  "$w/" "$w/index.html" "$w/scoredist.js" "$w/style.css"
 # In dpkg-deb's order: each folder's entries sorted, a folder's contents right after it.
 deb_files=(/usr/bin/scoredist /usr/share/doc/scoredist/changelog.gz /usr/share/doc/scoredist/copyright
   /usr/share/doc/scoredist/examples/scores.csv /usr/share/doc/scoredist/examples/year.csv

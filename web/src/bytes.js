@@ -104,5 +104,6 @@ export function bytes_between(buffer, from, to) {
   return out;
 }
 
+// A Blob of the bytes, for a download; the pieces never lie in shared memory.
 /** @param {byte_buffer} buffer @param {string} type */
-export const blob_of = (buffer, type) => new Blob(buffer.pieces, {type});
+export const blob_of = (buffer, type) => new Blob(/** @type {BlobPart[]} */ (buffer.pieces), {type});

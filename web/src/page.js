@@ -24,6 +24,7 @@ import {prepare_column, study_data_file} from './table.js';
 /** @typedef {import('./results.js').handed_file} handed_file */
 /** @typedef {import('./table.js').data_file_study} data_file_study */
 /** @typedef {import('scoredist:run_values').awaited_name} awaited_name */
+/** @typedef {typed_run & {handed?: handed_file | null}} page_run a typed run and the data file the page handed it */
 
 // The page's worker starts first, while the rest of the page is made.
 const runner = make_runner(worker_source, start_worker(worker_source));
@@ -59,7 +60,7 @@ const encoder = new TextEncoder();
 /** @type {Map<string, Uint8Array>} the run's folder: every file chosen or dropped, by name */
 const chosen = new Map();
 let last_chosen = '';  // the name the data file prompt is filled with
-/** @type {(typed_run & {handed?: handed_file | null}) | null} the typed run under way */
+/** @type {page_run | null} the typed run under way */
 let current = null;
 /** @type {run_record | null} what the last run wrote, for its downloads */
 let last_record = null;
@@ -229,7 +230,7 @@ function on_message(record, message) {
 }
 
 // The column file the run reads, when the page made one, for the teacher to download.
-/** @param {typed_run} run */
+/** @param {page_run} run */
 function offer_column_file(run) {
   const given = run.handed;
   if (!given || !given.changed) return;
@@ -248,7 +249,7 @@ function start_run() {
   answer.disabled = true;
   stop_button.disabled = false;
   set_waiting('');
-  /** @type {typed_run & {handed?: handed_file | null}} */
+  /** @type {page_run} */
   const run = runner.start([...chosen.entries()], on_message);
   run.handed = handed;
   current = run;

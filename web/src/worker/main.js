@@ -82,6 +82,7 @@ function take(core, message) {
   }
 }
 
+/** @param {MessageEvent} event */
 worker.onmessage = async (event) => {
   const core = await program;
   try {
