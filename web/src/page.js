@@ -110,14 +110,17 @@ const back_to_the_answer = () => {
  * @param {run_record} record
  * @param {string} name from the folder's top
  * @param {string} file_name the download's name
+ * @returns {HTMLButtonElement | null} the new button, or null when there is one already
  */
 function offer_download(record, name, file_name) {
-  if (downloads.querySelector(`[data-name="${CSS.escape(file_name)}"]`)) return;
-  downloads.append(download_button(`${file_name} をダウンロード`, file_name, () => {
+  if (downloads.querySelector(`[data-name="${CSS.escape(file_name)}"]`)) return null;
+  const button = download_button(`${file_name} をダウンロード`, file_name, () => {
     const file = record.files.get(name);
     return file ? blob_of(file, 'text/plain') : new Blob([], {type: 'text/plain'});
-  }, back_to_the_answer));
+  }, back_to_the_answer);
+  downloads.append(button);
   downloads.hidden = false;
+  return button;
 }
 
 // A download for each file the run wrote, once the table file is complete (the last
@@ -235,7 +238,8 @@ function offer_column_file(run) {
   const given = run.handed;
   if (!given || !given.changed) return;
   const stem = given.name.includes('.') ? given.name.slice(0, given.name.lastIndexOf('.') + 1) : `${given.name}.`;
-  offer_download(run.record, given.name, `${base_name(stem)}column.csv`);
+  // Shown after the files the run writes, which come later.
+  offer_download(run.record, given.name, `${base_name(stem)}column.csv`)?.classList.add('column-file');
 }
 
 // A new run on the files chosen so far.
