@@ -118,7 +118,8 @@ function offer_download(record, name, file_name) {
     const file = record.files.get(name);
     return file ? blob_of(file, 'text/plain') : new Blob([], {type: 'text/plain'});
   }, back_to_the_answer);
-  downloads.append(button);
+  // The column file stays after the files the run writes, which come later.
+  downloads.insertBefore(button, downloads.querySelector('.column-file'));
   downloads.hidden = false;
   return button;
 }
@@ -238,7 +239,6 @@ function offer_column_file(run) {
   const given = run.handed;
   if (!given || !given.changed) return;
   const stem = given.name.includes('.') ? given.name.slice(0, given.name.lastIndexOf('.') + 1) : `${given.name}.`;
-  // Shown after the files the run writes, which come later.
   offer_download(run.record, given.name, `${base_name(stem)}column.csv`)?.classList.add('column-file');
 }
 
