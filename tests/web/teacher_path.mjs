@@ -59,13 +59,21 @@ async function press(page, selector, how) {
   if (how === 'touch') {
     await page.tap(selector);
   } else if (how === 'keyboard') {
-    // Tab until the control has the focus, then Return.
+    // Tab until the control has the focus, or Shift+Tab to one above the focus, as a person
+    // goes the short way (and never out of the page into the browser's own controls, which
+    // a headless Firefox does not give the focus back from), then Return.
+    const above = await page.evaluate((s) => {
+      const target = document.querySelector(s);
+      const focused = document.activeElement;
+      return !!target && !!focused && focused !== document.body &&
+        (target.compareDocumentPosition(focused) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+    }, selector);
     let reached = false;
     for (let i = 0; i < 40 && !reached; ++i) {
       reached = await page.evaluate((s) => document.activeElement === document.querySelector(s), selector);
-      if (!reached) await page.keyboard.press('Tab');
+      if (!reached) await page.keyboard.press(above ? 'Shift+Tab' : 'Tab');
     }
-    assert.ok(reached, `${selector} is reached with Tab`);
+    assert.ok(reached, `${selector} is reached with ${above ? 'Shift+Tab' : 'Tab'}`);
     await page.keyboard.press('Enter');
   } else {
     await page.click(selector);
@@ -171,19 +179,21 @@ export async function download(page, name) {
   return readFileSync(await file.path());
 }
 
+// A download under the last part of `name`; any other does not count (and one that never
+// comes fails the step).
+const named = (name) => (file) => file.suggestedFilename() === path.basename(name);
+
 // Step 7 by the keyboard alone: Tab to the download, then Return; the file's bytes.
 export async function download_by_keyboard(page, name) {
   const selector = `[data-name="${name}"]`;
   await page.waitForSelector(selector);
-  const [file] = await Promise.all([page.waitForEvent('download'), press(page, selector, 'keyboard')]);
-  assert.equal(file.suggestedFilename(), path.basename(name));
+  const [file] = await Promise.all([page.waitForEvent('download', {predicate: named(name)}), press(page, selector, 'keyboard')]);
   return readFileSync(await file.path());
 }
 
 // Return once more on the control that has the focus: the same download again.
 export async function download_again(page, name) {
-  const [file] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
-  assert.equal(file.suggestedFilename(), path.basename(name), 'the second Return downloads the same file');
+  const [file] = await Promise.all([page.waitForEvent('download', {predicate: named(name)}), page.keyboard.press('Enter')]);
   return readFileSync(await file.path());
 }
 

@@ -48,18 +48,5 @@ export function download_button(text, name, make, after = () => {}) {
     if (made instanceof Blob) hand_over(made); else made.then(hand_over);
   };
   button.addEventListener('click', press);
-  // The keys press it here rather than through the click they make: Firefox, once its
-  // window has lost the focus to a download or to its own controls, still hands the page
-  // Enter and Space but makes no click of them.
-  button.addEventListener('keydown', (event) => {
-    if (event.key !== 'Enter' && event.key !== ' ') return;
-    event.preventDefault();
-    if (event.key === 'Enter' && !event.repeat) press();
-  });
-  button.addEventListener('keyup', (event) => {
-    if (event.key !== ' ') return;
-    event.preventDefault();
-    press();
-  });
   return button;
 }
