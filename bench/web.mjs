@@ -86,13 +86,13 @@ for (let i = 0; i < rounds; ++i) {
 async function million_blocks() {
   const page = await browser.newPage();
   await page.goto(server.url);
-  await page.waitForSelector('body[data-waiting="0"]');
+  await page.waitForSelector('body[data-waiting="data_file_name"]');
   await page.setInputFiles('#choose', {name: 'data.csv', mimeType: 'text/csv', buffer: data});
   await page.waitForFunction(() => document.getElementById('answer').value === 'data.csv');
   await page.keyboard.press('Enter');
-  await page.waitForSelector('body[data-waiting="3"]');
+  await page.waitForSelector('body[data-waiting="score_range"]');
   await page.keyboard.press('Enter');
-  await page.waitForSelector('body[data-waiting="4"]');
+  await page.waitForSelector('body[data-waiting="block_count"]');
   await page.keyboard.type('1000000');
   await page.evaluate(() => {
     window.__gap = 0;
@@ -105,7 +105,7 @@ async function million_blocks() {
     window.__sent = performance.now();
   });
   await page.keyboard.press('Enter');
-  await page.waitForSelector('body[data-waiting="5"]', {timeout: 120000});
+  await page.waitForSelector('body[data-waiting="final_return"]', {timeout: 120000});
   const r = await page.evaluate(() => { clearInterval(window.__ticker); return {ms: performance.now() - window.__sent, gap: window.__gap}; });
   await page.close();
   return r;

@@ -32,29 +32,20 @@ cmake --build "$build/wasm" --target scoredist_web scoredist_entry_readings
 
 site="$build/site"
 rm -rf "$site"
-mkdir -p "$site"
-cp "$top/web/index.html" "$top/web/style.css" "$top/web/run.js" "$top/web/grid.js" "$top/web/columns.js" \
-  "$top/web/results.js" "$top/web/page.js" "$site/"
-python3 "$top/web/make_cell_widths.py" "$site/cell_widths.js"
-# The worker's whole source as one text in a script of its own: the page starts the
-# worker from it as a Blob, which also works where the page was opened from a folder.
-node -e '
-  const fs = require("fs");
-  const [program, worker, out] = process.argv.slice(1);
-  // The program would fetch its WebAssembly from the data: address it carries, where the
-  // page allows no connection at all: it is given no fetch, and decodes the address itself.
-  const source = "const create_scoredist = ((fetch) => {\n" + fs.readFileSync(program, "utf8") +
-    "\nreturn create_scoredist;\n})(undefined);\n" + fs.readFileSync(worker, "utf8");
-  fs.writeFileSync(out, "// The program (WebAssembly inside) and its worker, made by tools/build-web.sh.\n" +
-    "globalThis.scoredist_worker_source = " + JSON.stringify(source) + ";\n");
-' "$build/wasm/scoredist_web.js" "$top/web/worker.js" "$site/scoredist-worker.js"
+mkdir -p "$site" "$build/made"
+cp "$top/web/index.html" "$top/web/style.css" "$site/"
+python3 "$top/web/make_cell_widths.py" "$build/made/cell_widths.js"
+# The page's modules bundled by esbuild into one script, with the worker's (the program
+# and web/src/worker/) inside it as a text, and the values shared with the core made
+# from its header (web/build.mjs).
+page_modules=$("$top/tools/web-page-deps.sh")
+node "$top/web/build.mjs" "$page_modules" "$build/wasm/scoredist_web.js" "$build/made/cell_widths.js" "$site"
 
 # ---- The copy on a web server: installable, and kept for use offline. The manifest,
-# its icons (drawn by a script, the same bytes every time), the module that registers the
-# service worker, and, as in the other archives, the guide as HTML and both samples; then
+# its icons (drawn by a script, the same bytes every time), and, as in the other archives, the guide as HTML and both samples; then
 # the service worker with the list of every file above and its digest, whose version
 # follows from them.
-cp "$top/web/manifest.json" "$top/web/offline.js" "$site/"
+cp "$top/web/manifest.json" "$site/"
 python3 "$top/web/make_icons.py" "$site/icons"
 "$top/tools/build-guide.sh" "$site/guide-ja.html" >/dev/null
 mkdir -p "$site/examples"

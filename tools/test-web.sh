@@ -2,11 +2,13 @@
 # The web edition's checks, after tools/build-web.sh has built build-web/:
 #  1. the entry reader's readings of hard numbers and of the fuzz corpora: the web build
 #     (under node) gives the native build's bits, and both the exactly rounded ones;
-#  2. the differential's 300 cases through window.scoredist.run in headless Chromium
+#  2. the worker's bridge to the program (web/src/worker/core.js) over the web build under
+#     node: the steps, the judged cells, the rejected lines and the pictures by name;
+#  3. the differential's 300 cases through window.scoredist.run in headless Chromium
 #     against the Linux build;
-#  3. the page as a teacher uses it, its screenshot, and that nothing leaves it
+#  4. the page as a teacher uses it, its screenshot, and that nothing leaves it
 #     (tests/web/page_test.mjs);
-#  4. the score column chooser, the rejected lines, the pictures and the print view along
+#  5. the score column chooser, the rejected lines, the pictures and the print view along
 #     the teacher's path (tests/web/teacher_test.mjs over tests/web/teacher_path.mjs).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,6 +46,9 @@ corpus=("$top"/tests/fuzz/corpus/read_entry_fuzz/* "$top"/tests/fuzz/corpus/junk
 "${web_readings[@]}" "${corpus[@]}" >"$scratch/web-corpus.txt"
 cmp "$scratch/native-corpus.txt" "$scratch/web-corpus.txt"
 echo "-- ${#corpus[@]} fuzz corpus files ($(grep -c '^value' "$scratch/native-corpus.txt") values): the same readings in both builds"
+
+echo "== the worker's bridge to the program, over the web build under node"
+SCOREDIST_WEB_PROGRAM="$build/wasm/scoredist_web.js" node --no-experimental-fetch --test "$top/tests/web/core_test.mjs"
 
 "$top/tools/web-browser-deps.sh"
 export SCOREDIST_NODE_MODULES="$build/npm/node_modules" SCOREDIST_SITE="$build/site"

@@ -7,3 +7,9 @@ cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUI
 cmake --build "$top/build"
 # ctest before 3.20 has no --test-dir.
 cd "$top/build" && ctest --output-on-failure -j "$(nproc)"
+# The page's logic under Node's own test runner, and the type check of its modules,
+# wherever Node is present (the page's own build needs it too).
+if command -v node >/dev/null; then
+  node --test "$top"/tests/web/unit/*_test.mjs
+  "$top/tools/check-web-types.sh"
+fi

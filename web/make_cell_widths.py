@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes cell_widths.js: how many cells of the page's character grid each character
-takes, from the Unicode East Asian Width property. Wide and full-width characters take
-two cells, and so do the ambiguous ones (■ ★ ○ ▽ ≦ ...), as a Japanese console shows
-them; combining marks and format characters take none; everything else one."""
+"""Writes cell_widths.js, a module of the page's build: how many cells of the page's
+character grid each character takes, from the Unicode East Asian Width property. Wide and
+full-width characters take two cells, and so do the ambiguous ones (■ ★ ○ ▽ ≦ ...), as a
+Japanese console shows them; combining marks and format characters take none; everything
+else one."""
 
 import sys
 import unicodedata
@@ -32,8 +33,7 @@ def main():
     with open(out, "w", encoding="utf-8") as f:
         f.write(f"// Made by web/make_cell_widths.py from Unicode {unicodedata.unidata_version}: the cells each\n"
                 "// character takes, as code points where the width changes and the width from there.\n"
-                "'use strict';\n"
-                f"const cell_width_changes = '{flat}'.split(',');\n")
+                f"export const cell_width_changes = '{flat}';\n")
 
 
 if __name__ == "__main__":

@@ -79,10 +79,10 @@ expect_list "the Linux archive" "$(tar -tzf "$tar_file")" \
   "$t/man/" "$t/man/ja/" "$t/man/ja/scoredist.1" "$t/man/scoredist.1" "$t/scoredist"
 w="scoredist-web"
 expect_list "the web edition's zip" "$(unzip -Z1 "$web_file")" \
-  "$w/" "$w/cell_widths.js" "$w/columns.js" "$w/examples/" "$w/examples/scores.csv" "$w/examples/year.csv" "$w/grid.js" \
+  "$w/" "$w/examples/" "$w/examples/scores.csv" "$w/examples/year.csv" \
   "$w/guide-ja.html" "$w/icons/" "$w/icons/apple-touch-icon.png" "$w/icons/icon-192.png" "$w/icons/icon-512.png" \
-  "$w/icons/icon-maskable-512.png" "$w/index.html" "$w/manifest.json" "$w/offline.js" "$w/page.js" "$w/results.js" \
-  "$w/run.js" "$w/scoredist-worker.js" "$w/service-worker.js" "$w/style.css"
+  "$w/icons/icon-maskable-512.png" "$w/index.html" "$w/manifest.json" "$w/scoredist.js" "$w/service-worker.js" \
+  "$w/style.css"
 # In dpkg-deb's order: each folder's entries sorted, a folder's contents right after it.
 deb_files=(/usr/bin/scoredist /usr/share/doc/scoredist/changelog.gz /usr/share/doc/scoredist/copyright
   /usr/share/doc/scoredist/examples/scores.csv /usr/share/doc/scoredist/examples/year.csv

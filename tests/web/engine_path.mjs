@@ -14,8 +14,9 @@ import {console_run} from './console_run.mjs';
 
 export {console_run};
 
-// What the run waits for (body's data-waiting; the numbers of run.js's `awaited`).
-export const waiting = {data_file_name: 0, score_range: 3, block_count: 4, final_return: 5, nothing: 6};
+// What the run waits for (body's data-waiting: the names of scoredist::awaited).
+export const waiting = Object.fromEntries(
+  ['data_file_name', 'score_range', 'block_count', 'final_return', 'nothing'].map((name) => [name, name]));
 
 
 // The console's screen with the typed answers echoed after their prompts, as the page
@@ -33,7 +34,7 @@ export function echoed_screen(console_screen, typed) {
 }
 
 export const wait_until_asked = (page, step) =>
-  page.wait_for((want) => document.body.dataset.waiting === String(want), step);
+  page.wait_for((want) => document.body.dataset.waiting === want, step);
 
 // The page loaded and its run asking for the data file's name.
 export async function open_page(browser, viewport = {width: 1100, height: 900}, url) {
@@ -68,15 +69,11 @@ export async function answer(page, text, next) {
   await wait_until_asked(page, next);
 }
 
-// The table file downloaded through its link: the bytes as they landed under the name.
+// The table file downloaded through its button: the bytes as they landed under the name.
 export async function download_table(page, name) {
-  const selector = `#downloads a[data-name="${name}"]`;
-  const link = await page.evaluate((s) => {
-    const a = document.querySelector(s);
-    return a && {download: a.getAttribute('download'), text: a.textContent};
-  }, selector);
-  assert.ok(link, `a download link for ${name}`);
-  assert.equal(link.download, path.basename(name), 'the link downloads under the file\'s own name');
+  const selector = `#downloads [data-name="${name}"]`;
+  const shown = await page.evaluate((s) => document.querySelector(s)?.textContent ?? null, selector);
+  assert.equal(shown, `${path.basename(name)} をダウンロード`, `a download for ${name}, under the file's own name`);
   const bytes = await page.download(selector, path.basename(name));
   // Return goes on once the cursor is back in the answer box, as a person sees it there.
   await page.wait_for(() => document.getElementById('answer').disabled || document.activeElement?.id === 'answer');

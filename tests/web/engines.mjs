@@ -9,7 +9,7 @@
 //   await page.goto(url); await page.evaluate(fn, arg); ...; await browser.close();
 //
 // A page's calls: goto, evaluate (fn may be async; its argument and result are JSON),
-// wait_for, choose_file, click, tap, type, enter, press, screenshot, download (a link's
+// wait_for, choose_file, click, tap, type, enter, press (a key, or Shift+Tab), screenshot, download (a link's
 // file as it lands), next_download, set_viewport, close; `problems`, the errors thrown in
 // the page. playwright_view(page) gives the same page as playwright's page API, for steps
 // written against that.
@@ -61,17 +61,18 @@ async function landed(folder, name, timeout = 30000) {
 }
 
 // The next file that lands in the emptied `folder`, as playwright's download event gives
-// it: {suggestedFilename(), path()}.
-function next_download(folder) {
+// it: {suggestedFilename(), path()}; with `predicate`, the next one it accepts. Firefox may
+// first write a download under a name of its own making and then rename it: a predicate
+// that asks for the name waits past that.
+function next_download(folder, predicate = null) {
   for (const name of readdirSync(folder)) rmSync(path.join(folder, name), {force: true, recursive: true});
+  const download = (name) => ({suggestedFilename: () => name, path: async () => path.join(folder, name)});
   return until(() => {
     const names = readdirSync(folder);
     const done = names.filter((n) => !/\.(part|download|crdownload)$/.test(n));
+    if (predicate) return done.find((n) => predicate(download(n))) ?? null;
     return done.length === 1 && names.length === 1 ? done[0] : null;
-  }, 30000, `a download in ${folder}`).then(async (name) => {
-    const bytes = await landed(folder, name);
-    return {suggestedFilename: () => name, path: async () => path.join(folder, name), bytes};
-  });
+  }, 30000, `a download in ${folder}`).then(async (name) => ({...download(name), bytes: await landed(folder, name)}));
 }
 
 // A page as playwright's page offers it, as far as the teacher's path steps
@@ -103,9 +104,9 @@ export function playwright_view(page) {
     click: (selector) => page.click(selector),
     tap: (selector) => page.tap(selector),
     keyboard: {type: (text) => page.type(text), press: (key) => page.press(key)},
-    waitForEvent(what) {
+    waitForEvent(what, {predicate} = {}) {
       if (what !== 'download') throw new Error(`no ${what} event here`);
-      return page.next_download();
+      return page.next_download(predicate);
     },
   };
 }
@@ -203,6 +204,9 @@ async function open_firefox(downloads, profile) {
       'browser.helperApps.neverAsk.saveToDisk': 'text/plain,text/csv,image/png,image/svg+xml,application/octet-stream',
       'browser.download.manager.showWhenStarting': false,
       'browser.download.start_downloads_in_tmp_dir': false,
+      // Nor the downloads panel, which would take the window's focus, for good in a window
+      // without a screen: Return and Space on a button would then make no click.
+      'browser.download.alwaysOpenPanel': false,
     },
   });
   return {
@@ -223,7 +227,12 @@ async function open_firefox(downloads, profile) {
         click: (selector) => page.click(selector),
         type: (text) => page.keyboard.type(text),
         enter: () => page.keyboard.press('Enter'),
-        press: (key) => page.keyboard.press(key),
+        async press(key) {
+          if (key !== 'Shift+Tab') return page.keyboard.press(key);
+          await page.keyboard.down('Shift');
+          await page.keyboard.press('Tab');
+          await page.keyboard.up('Shift');
+        },
         tap: (selector) => page.tap(selector),
         screenshot: (file) => page.screenshot({path: file}),
         set_viewport: (size) => page.setViewport(size),
@@ -232,7 +241,7 @@ async function open_firefox(downloads, profile) {
           await page.click(selector);
           return landed(downloads, name);
         },
-        next_download: () => next_download(downloads),
+        next_download: (predicate) => next_download(downloads, predicate),
         close: () => page.close(),
       });
     },
@@ -358,7 +367,9 @@ async function open_webkit(downloads) {
         click: async (selector) => (await driver.findElement(By.css(selector))).click(),
         type: (text) => driver.actions().sendKeys(text).perform(),
         enter: () => driver.actions().sendKeys(Key.ENTER).perform(),
-        press: (key) => driver.actions().sendKeys({Enter: Key.ENTER, Tab: Key.TAB}[key] ?? key).perform(),
+        press: (key) => (key === 'Shift+Tab'
+          ? driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform()
+          : driver.actions().sendKeys({Enter: Key.ENTER, Tab: Key.TAB}[key] ?? key).perform()),
         // No touch through WebKitWebDriver here: a tap is a click, as WebKit makes one of it.
         tap: async (selector) => (await driver.findElement(By.css(selector))).click(),
         async screenshot(file) { writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64')); },
@@ -372,7 +383,7 @@ async function open_webkit(downloads) {
           await set_viewport(size);
           return bytes;
         },
-        next_download: () => next_download(downloads).then(async (file) => {
+        next_download: (predicate) => next_download(downloads, predicate).then(async (file) => {
           await set_viewport(size);
           return file;
         }),

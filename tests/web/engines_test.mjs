@@ -109,6 +109,12 @@ for (const engine of chosen_engines) {
       });
     });
 
+    test('every download by the keyboard alone: the table file, the column file, both pictures as SVG and PNG', async () => {
+      await with_page(browser, {width: 1100, height: 900}, async (page) => {
+        await steps.check_keyboard_downloads(playwright_view(page), year);
+      });
+    });
+
     test('a file dropped on the page, another name, a new run with other answers', async () => {
       await with_page(browser, undefined, async (page) => {
         const name = '３年.csv';
@@ -130,7 +136,7 @@ for (const engine of chosen_engines) {
           assert.ok(table.equals(expected.files['３年.tbl.txt']), `the table file of ${JSON.stringify([range, blocks])}`);
           // A new run with the same file is one click; its name is in the prompt again.
           await page.click('#again');
-          await page.wait_for((n) => document.body.dataset.waiting === '0' &&
+          await page.wait_for((n) => document.body.dataset.waiting === 'data_file_name' &&
                               document.getElementById('answer').value === n, name);
         }
       });
@@ -150,7 +156,7 @@ for (const engine of chosen_engines) {
         check_stopped_table(await download_table(page, 'scores.tbl.txt'), scores);
         // A new run after the stop asks for the file again, with its name in the prompt.
         await page.click('#again');
-        await page.wait_for(() => document.body.dataset.waiting === '0' &&
+        await page.wait_for(() => document.body.dataset.waiting === 'data_file_name' &&
                             document.getElementById('answer').value === 'scores.csv');
       });
     });
@@ -172,7 +178,7 @@ for (const engine of chosen_engines) {
             grid_content: grid.scrollWidth,
             grid_box: grid.clientWidth,
             // Every control shown: the buttons, the table file's and the pictures' downloads.
-            targets: [...document.querySelectorAll('button, label.button, a[data-name]')]
+            targets: [...document.querySelectorAll('button, label.button, [data-name]')]
               .filter((e) => e.getClientRects().length > 0)
               .map((e) => ({what: e.id || e.textContent.trim(), ...box(e)})),
             answer_box: box(answer_box),

@@ -254,7 +254,7 @@ for (const engine of chosen_engines) {
           await page.screenshot(path.join(shots, `${engine}-update-notice.png`));
           await page.click('#update-notice button');
           await page.wait_for(() => document.querySelector('.edition')?.textContent === 'scoredist ブラウザ版 (2)' &&
-                              document.body.dataset.waiting === '0');
+                              document.body.dataset.waiting === 'data_file_name');
           const taken = await look(page);
           assert.equal(taken.notice, false);
           assert.equal(taken.controlled, true);

@@ -45,7 +45,7 @@ async function type_answer(page, text) {
 async function download(page, name) {
   const [file] = await Promise.all([
     page.waitForEvent('download'),
-    page.click(`#downloads a[data-name="${name}"]`),
+    page.click(`#downloads [data-name="${name}"]`),
   ]);
   assert.equal(file.suggestedFilename(), path.basename(name));
   // The answer takes Return again once the click is done with, as a person sees the
@@ -73,15 +73,15 @@ test('a file chosen by the keyboard alone, a Japanese name, answers typed: the c
   await page.waitForFunction(() => document.getElementById('answer').value === '1組.csv');
   assert.equal(await page.evaluate(() => document.activeElement?.id), 'answer');
   await page.keyboard.press('Enter');
-  await waiting_for(page, 3);
+  await waiting_for(page, 'score_range');
   await type_answer(page, '0 100');
-  await waiting_for(page, 4);
+  await waiting_for(page, 'block_count');
   await type_answer(page, '8');
-  await waiting_for(page, 5);
+  await waiting_for(page, 'final_return');
   const expected = console_run({'1組.csv': scores}, '1組.csv\n0 100\n8\n\n');
   assert.deepEqual(await download(page, '1組.tbl.txt'), expected.files['1組.tbl.txt']);
   await page.keyboard.press('Enter');
-  await waiting_for(page, 6);
+  await waiting_for(page, 'nothing');
   // The screen is the console's, with the typed answers echoed after their prompts.
   const shown = await page.evaluate(() => window.__scoredist_page.screen_text());
   const console_screen = expected.screen.toString('utf8');
@@ -112,33 +112,33 @@ test('a file dropped on the page, an answer typed through an input method, a new
   }, [name, [...scores]]);
   await page.waitForFunction((n) => document.getElementById('answer').value === n, name);
   await page.keyboard.press('Enter');
-  await waiting_for(page, 3);
+  await waiting_for(page, 'score_range');
   await page.keyboard.press('Enter');
-  await waiting_for(page, 4);
+  await waiting_for(page, 'block_count');
   // The block count typed in full-width digits through an input method: the Return that
   // confirms the composition does not send the answer, the next one does.
   const cdp = await context.newCDPSession(page);
   await cdp.send('Input.imeSetComposition', {text: 'ご', selectionStart: 1, selectionEnd: 1});
   await page.keyboard.press('Enter');
   await cdp.send('Input.insertText', {text: '５'});
-  assert.equal(await page.evaluate(() => document.body.dataset.waiting), '4', 'still asking for the block count');
+  assert.equal(await page.evaluate(() => document.body.dataset.waiting), 'block_count', 'still asking for the block count');
   assert.equal(await page.inputValue('#answer'), '５');
   await page.keyboard.press('Enter');
-  await waiting_for(page, 5);
+  await waiting_for(page, 'final_return');
   const expected = console_run({[name]: scores}, `${name}\n\n５\n\n`);
   const table = name.replace(/\..*$/, '.tbl.txt');
   assert.deepEqual(await download(page, table), expected.files[table]);
 
   // A new run with the same file is one click; its name is in the prompt again.
   await page.click('#again');
-  await page.waitForFunction((n) => document.body.dataset.waiting === '0' &&
+  await page.waitForFunction((n) => document.body.dataset.waiting === 'data_file_name' &&
                              document.getElementById('answer').value === n, name);
   await page.keyboard.press('Enter');
-  await waiting_for(page, 3);
+  await waiting_for(page, 'score_range');
   await type_answer(page, '0 100');
-  await waiting_for(page, 4);
+  await waiting_for(page, 'block_count');
   await type_answer(page, '20');
-  await waiting_for(page, 5);
+  await waiting_for(page, 'final_return');
   const again = console_run({[name]: scores}, `${name}\n0 100\n20\n\n`);
   assert.deepEqual(await download(page, table), again.files[table]);
   await context.close();
@@ -149,9 +149,9 @@ test('the stop button ends a long run as Ctrl-C does', async () => {
   await page.setInputFiles('#choose', {name: 'scores.csv', mimeType: 'text/csv', buffer: scores});
   await page.waitForFunction(() => document.getElementById('answer').value === 'scores.csv');
   await page.keyboard.press('Enter');
-  await waiting_for(page, 3);
+  await waiting_for(page, 'score_range');
   await type_answer(page, '0 100');
-  await waiting_for(page, 4);
+  await waiting_for(page, 'block_count');
   // The stop is clicked as soon as the block count is sent: the worker is fast, and the
   // run must still be under way when the page takes the click.
   await type_answer(page, '5000000');
@@ -160,7 +160,7 @@ test('the stop button ends a long run as Ctrl-C does', async () => {
   check_stopped_table(await download(page, 'scores.tbl.txt'), scores);
   // A new run after the stop works as the first one did.
   await page.click('#again');
-  await page.waitForFunction(() => document.body.dataset.waiting === '0' &&
+  await page.waitForFunction(() => document.body.dataset.waiting === 'data_file_name' &&
                              document.getElementById('answer').value === 'scores.csv');
   await context.close();
 });
@@ -170,11 +170,11 @@ test('past the folder\'s memory limit a write fails as on a full disk, and the p
   await page.setInputFiles('#choose', {name: 'scores.csv', mimeType: 'text/csv', buffer: scores});
   await page.waitForFunction(() => document.getElementById('answer').value === 'scores.csv');
   await page.keyboard.press('Enter');
-  await waiting_for(page, 3);
+  await waiting_for(page, 'score_range');
   await type_answer(page, '0 100');
-  await waiting_for(page, 4);
+  await waiting_for(page, 'block_count');
   await type_answer(page, '20000000');
-  await waiting_for(page, 6);
+  await waiting_for(page, 'nothing');
   assert.match(await page.textContent('#status'), /256 MiB/);
   const shown = await page.evaluate(() => window.__scoredist_page.screen_text());
   assert.match(shown, /\nscoredist: 実行時エラー: No space left on device\n/);
@@ -199,11 +199,11 @@ test('a screenshot of a complete run: the mini map\'s and the statistics\' colum
   await page.setInputFiles('#choose', {name: 'scores.csv', mimeType: 'text/csv', buffer: scores});
   await page.waitForFunction(() => document.getElementById('answer').value === 'scores.csv');
   await page.keyboard.press('Enter');
-  await waiting_for(page, 3);
+  await waiting_for(page, 'score_range');
   await page.keyboard.press('Enter');
-  await waiting_for(page, 4);
+  await waiting_for(page, 'block_count');
   await page.keyboard.press('Enter');
-  await waiting_for(page, 5);
+  await waiting_for(page, 'final_return');
   await page.evaluate(() => document.fonts.ready);
   await page.screenshot({path: path.join(shots, 'complete-run.png')});
   await check_columns(page);
@@ -214,7 +214,7 @@ test('a phone-sized screen: the console\'s lines fit, the buttons take a finger'
   const {page, context} = await open_page({width: 390, height: 844});
   await page.setInputFiles('#choose', {name: 'scores.csv', mimeType: 'text/csv', buffer: scores});
   await page.waitForFunction(() => document.getElementById('answer').value === 'scores.csv');
-  for (const step of [3, 4, 5]) {
+  for (const step of ['score_range', 'block_count', 'final_return']) {
     await page.keyboard.press('Enter');
     await waiting_for(page, step);
   }
@@ -248,10 +248,10 @@ test('after it has loaded, the page asks only for its own files, and sends nothi
   await page.goto(server.url);
   await page.waitForLoadState('load');
   loaded = true;
-  await page.waitForSelector('body[data-waiting="0"]');
+  await page.waitForSelector('body[data-waiting="data_file_name"]');
   await page.setInputFiles('#choose', {name: 'scores.csv', mimeType: 'text/csv', buffer: scores});
   await page.waitForFunction(() => document.getElementById('answer').value === 'scores.csv');
-  for (const step of [3, 4, 5]) {
+  for (const step of ['score_range', 'block_count', 'final_return']) {
     await page.keyboard.press('Enter');
     await waiting_for(page, step);
   }
@@ -293,7 +293,7 @@ test('the page opened straight from its folder (file:) runs the program', async 
   const context = await browser.newContext();
   const page = await context.newPage();
   await page.goto(pathToFileURL(path.join(site, 'index.html')).href);
-  await page.waitForSelector('body[data-waiting="0"]');
+  await page.waitForSelector('body[data-waiting="data_file_name"]');
   // A name with a folder, as window.scoredist.run takes it.
   const result = await page.evaluate(async (bytes) => {
     const r = await window.scoredist.run({'2024/1組.csv': new Uint8Array(bytes)},

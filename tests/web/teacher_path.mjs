@@ -19,7 +19,7 @@ export async function open_page(browser, url, {viewport = {width: 1100, height: 
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   await page.goto(url);
-  await page.waitForSelector('body[data-waiting="0"]');
+  await page.waitForSelector('body[data-waiting="data_file_name"]');
   return {page, context, problems};
 }
 
@@ -31,7 +31,7 @@ export async function choose_file(page, {name, bytes}) {
   await page.setInputFiles('#choose', {name, mimeType: 'text/csv', buffer: Buffer.from(bytes)});
   const handle = await page.waitForFunction((n) => {
     if (!document.getElementById('columns').hidden) return 'asked';
-    return document.getElementById('answer').value === n && document.body.dataset.waiting === '0' ? 'ready' : false;
+    return document.getElementById('answer').value === n && document.body.dataset.waiting === 'data_file_name' ? 'ready' : false;
   }, name);
   return handle.jsonValue();
 }
@@ -59,13 +59,21 @@ async function press(page, selector, how) {
   if (how === 'touch') {
     await page.tap(selector);
   } else if (how === 'keyboard') {
-    // Tab until the control has the focus, then Return.
+    // Tab until the control has the focus, or Shift+Tab to one above the focus, as a person
+    // goes the short way (and never out of the page into the browser's own controls, which
+    // a headless Firefox does not give the focus back from), then Return.
+    const above = await page.evaluate((s) => {
+      const target = document.querySelector(s);
+      const focused = document.activeElement;
+      return !!target && !!focused && focused !== document.body &&
+        (target.compareDocumentPosition(focused) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+    }, selector);
     let reached = false;
     for (let i = 0; i < 40 && !reached; ++i) {
       reached = await page.evaluate((s) => document.activeElement === document.querySelector(s), selector);
-      if (!reached) await page.keyboard.press('Tab');
+      if (!reached) await page.keyboard.press(above ? 'Shift+Tab' : 'Tab');
     }
-    assert.ok(reached, `${selector} is reached with Tab`);
+    assert.ok(reached, `${selector} is reached with ${above ? 'Shift+Tab' : 'Tab'}`);
     await page.keyboard.press('Enter');
   } else {
     await page.click(selector);
@@ -86,7 +94,7 @@ export async function pick_column(page, name, column, how = 'click') {
 
 async function prompt_holds(page, name) {
   await page.waitForFunction((n) => document.getElementById('answer').value === n &&
-                             document.body.dataset.waiting === '0', name);
+                             document.body.dataset.waiting === 'data_file_name', name);
 }
 
 // The line that says which column was read and what was changed ('' when none).
@@ -96,7 +104,7 @@ export const column_note = (page) => page.evaluate(() => {
 });
 
 // Step 3, the answers: Return on the name in the prompt, then each answer typed and
-// Return; waits for the next question (the numbers of scoredist::awaited).
+// Return; waits for the next question (by the names of scoredist::awaited).
 export async function answer(page, text, next) {
   await page.focus('#answer');
   if (text) await page.keyboard.type(text);
@@ -107,9 +115,9 @@ export async function answer(page, text, next) {
 // A whole run from the name in the prompt: range and block count answered, up to the
 // last Return.
 export async function run_to_the_end(page, range = '', blocks = '') {
-  await answer(page, '', 3);
-  await answer(page, range, 4);
-  await answer(page, blocks, 5);
+  await answer(page, '', 'score_range');
+  await answer(page, range, 'block_count');
+  await answer(page, blocks, 'final_return');
 }
 
 export const screen_text = (page) => page.evaluate(() => window.__scoredist_page.screen_text());
@@ -164,11 +172,57 @@ export async function pictures(page) {
 
 // Step 7, a download by the name it offers: the file's bytes.
 export async function download(page, name) {
-  const link = `a[data-name="${name}"]`;
+  const link = `[data-name="${name}"]`;
   await page.waitForSelector(link);
   const [file] = await Promise.all([page.waitForEvent('download'), page.click(link)]);
   assert.equal(file.suggestedFilename(), path.basename(name));
   return readFileSync(await file.path());
+}
+
+// A download under the last part of `name`; any other does not count (and one that never
+// comes fails the step).
+const named = (name) => (file) => file.suggestedFilename() === path.basename(name);
+
+// Step 7 by the keyboard alone: Tab to the download, then Return; the file's bytes.
+export async function download_by_keyboard(page, name) {
+  const selector = `[data-name="${name}"]`;
+  await page.waitForSelector(selector);
+  const [file] = await Promise.all([page.waitForEvent('download', {predicate: named(name)}), press(page, selector, 'keyboard')]);
+  return readFileSync(await file.path());
+}
+
+// Return once more on the control that has the focus: the same download again.
+export async function download_again(page, name) {
+  const [file] = await Promise.all([page.waitForEvent('download', {predicate: named(name)}), page.keyboard.press('Enter')]);
+  return readFileSync(await file.path());
+}
+
+const png_signature = Buffer.from('89504e470d0a1a0a', 'hex');
+
+// Every download of a run of year.csv's 得点 column (the column file, the table file, both
+// pictures as SVG and PNG) by the keyboard alone, each against what it must be: the one
+// column the page made, the console's table file on it, the pictures shown. The SVG is
+// taken twice by Return, as a teacher who is not sure it worked presses again.
+export async function check_keyboard_downloads(page, year) {
+  assert.equal(await choose_file(page, {name: 'year.csv', bytes: year}), 'asked');
+  await confirm_column(page, 'year.csv', 'keyboard');
+  await run_to_the_end(page, '0 100', '10');
+  const one_column = Buffer.from(year.toString().split('\r\n').slice(1).filter((l) => l !== '')
+    .map((l) => l.split(',')[0]).join('\n') + '\n');
+  const expected = console_run({'year.csv': one_column}, 'year.csv\n0 100\n10\n\n');
+  assert.ok((await download_by_keyboard(page, 'year.tbl.txt')).equals(expected.files['year.tbl.txt']), 'the table file');
+  assert.ok((await download_by_keyboard(page, 'year.column.csv')).equals(one_column), 'the column file the run read');
+  const shown = await pictures(page);
+  for (const kind of ['blocks', 'scores']) {
+    const svg = (await download_by_keyboard(page, `year.${kind}.svg`)).toString();
+    assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg"'), `year.${kind}.svg is an SVG`);
+    assert.equal((svg.match(/<rect class="bar"/g) ?? []).length, shown[kind].bars.length, `year.${kind}.svg has the bars shown`);
+    assert.equal((await download_again(page, `year.${kind}.svg`)).toString(), svg, `year.${kind}.svg a second time`);
+    const png = await download_by_keyboard(page, `year.${kind}.png`);
+    assert.ok(png.subarray(0, 8).equals(png_signature), `year.${kind}.png is a PNG`);
+  }
+  // After the downloads Return still ends the run, from the answer box.
+  await answer(page, '', 'nothing');
 }
 
 // Step 8, the print view: printed to PDF (A4 portrait), which is when the page makes it,

@@ -9,7 +9,7 @@ import {copyFileSync, mkdirSync, readFileSync, readdirSync, writeFileSync} from 
 import path from 'node:path';
 import {launch, serve, site} from './browser.mjs';
 import {
-  answer, bars_match, chart_rows, choose_file, column_chooser, column_note, confirm_column, console_run, download,
+  answer, bars_match, chart_rows, check_keyboard_downloads, choose_file, column_chooser, column_note, confirm_column, console_run, download,
   mini_map, open_page, pick_column,
   pictures, print_view, rejected_lines, run_to_the_end, screen_text, statistics, statistics_of, top, waiting_for,
 } from './teacher_path.mjs';
@@ -173,7 +173,7 @@ test('a first column that is the scores asks nothing, and the program reads the 
     assert.equal(await choose_file(page, {name, bytes}), 'ready', name);
     assert.equal(await column_note(page), '', name);
     await same_as_console(page, name, bytes, '', '');
-    await answer(page, '', 6);
+    await answer(page, '', 'nothing');
   }
   await context.close();
 });
@@ -189,17 +189,17 @@ test('the rejected lines: every kind the reader rejects, by line number and text
   for (const end of ['\n', '\r\n']) {
     const name = end === '\n' ? 'kinds-lf.csv' : 'kinds-crlf.csv';
     assert.equal(await choose_file(page, {name, bytes: utf8(lines.join(end) + end)}), 'ready');
-    await answer(page, '', 3);
+    await answer(page, '', 'score_range');
     const listed = await rejected_lines(page);
     assert.deepEqual(listed.rows, expected, name);
     assert.equal(listed.heading, 'エラー/欠席に数えた行（6 行）');
     assert.equal((await statistics(page)).errors, '6');
     await page.click('#again');
-    await waiting_for(page, 0);
+    await waiting_for(page, 'data_file_name');
   }
   // No rejected line: the list says so.
   assert.equal(await choose_file(page, {name: 'clean.csv', bytes: utf8('72\n85\n')}), 'ready');
-  await answer(page, '', 3);
+  await answer(page, '', 'score_range');
   assert.equal((await rejected_lines(page)).heading, 'エラー/欠席に数えた行はありません');
   await context.close();
 });
@@ -221,8 +221,8 @@ test('the rejected lines of the differential generator\'s files: as many as the 
     if (asked === 'asked') await confirm_column(page, file);
     await page.focus('#answer');
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => ['3', '2', '6'].includes(document.body.dataset.waiting));
-    if (await page.evaluate(() => document.body.dataset.waiting) !== '3') continue;  // too many scores, or a stop
+    await page.waitForFunction(() => ['score_range', 'return_after_capacity', 'nothing'].includes(document.body.dataset.waiting));
+    if (await page.evaluate(() => document.body.dataset.waiting) !== 'score_range') continue;  // too many scores, or a stop
     const listed = await rejected_lines(page);
     const shown = (await statistics(page)).errors;
     assert.equal(listed.count, shown === null ? 0 : Number(shown), `${name} (${file})`);
@@ -271,5 +271,12 @@ test('the pictures: bars as tall as the block counts, downloaded as SVG and PNG;
   }
   assert.ok(printed.pngs.length >= 1);
   copyFileSync(printed.pngs[0], path.join(shots, 'print-page-1.png'));
+  await context.close();
+});
+
+test('every download by the keyboard alone: the table file, the column file, both pictures as SVG and PNG', async () => {
+  const {page, context, problems} = await open_page(browser, server.url);
+  await check_keyboard_downloads(page, year);
+  assert.deepEqual(problems, []);
   await context.close();
 });

@@ -1,45 +1,27 @@
 // The console's screen as a grid of character cells. Each character takes one or two
-// cells by its East Asian width (cell_widths.js; the ambiguous ones two, as a Japanese
-// console shows them), whatever widths the fonts on the machine give their glyphs, so
-// that columns line up as on the console. The screen is kept as its bytes and where each
-// row starts, and only the rows in view are made into text and put in the document, so
-// that a screen of a million rows costs the page neither time nor millions of objects.
-'use strict';
+// cells by its East Asian width (cells.js), whatever widths the fonts on the machine give
+// their glyphs, so that columns line up as on the console. The screen is kept as its bytes
+// and where each row starts, and only the rows in view are made into text and put in the
+// document, so that a screen of a million rows costs the page neither time nor millions
+// of objects.
+import {append_bytes, bytes_between, new_byte_buffer} from './bytes.js';
+import {cells_of, cells_of_text} from './cells.js';
 
-const cell_width_table = (() => {
-  const starts = [];
-  const widths = [];
-  for (let i = 0; i < cell_width_changes.length; i += 2) {
-    starts.push(parseInt(cell_width_changes[i], 16));
-    widths.push(Number(cell_width_changes[i + 1]));
-  }
-  return {starts, widths};
-})();
+/** @typedef {import('./cells.js').cell_width_table} cell_width_table */
 
-function cells_of(code_point) {
-  if (code_point < 0x80) return code_point >= 0x20 && code_point < 0x7f ? 1 : 0;
-  const {starts, widths} = cell_width_table;
-  let low = 0;
-  let high = starts.length - 1;
-  if (code_point < starts[0]) return 1;
-  while (low < high) {
-    const mid = (low + high + 1) >> 1;
-    if (starts[mid] <= code_point) low = mid; else high = mid - 1;
-  }
-  return widths[low];
-}
+// A browser cannot make an element millions of rows high, so past this many pixels the
+// scroll bar stands for the rows in proportion, and the rows in view are placed where
+// the scrolled position says.
+const tallest = 8000000;
 
-// The cells a text takes.
-function cells_of_text(text) {
-  let cells = 0;
-  for (const ch of text) cells += ch === '\t' ? 8 - (cells % 8) : cells_of(ch.codePointAt(0));
-  return cells;
-}
-
-class cell_grid {
-  // `scroller` is an element that scrolls; the grid fills it.
-  constructor(scroller) {
+export class cell_grid {
+  /**
+   * @param {HTMLElement} scroller an element that scrolls; the grid fills it
+   * @param {cell_width_table} widths
+   */
+  constructor(scroller, widths) {
     this.scroller = scroller;
+    this.widths = widths;
     this.sizer = document.createElement('div');
     this.sizer.className = 'grid-sizer';
     this.rows = document.createElement('div');
@@ -47,10 +29,17 @@ class cell_grid {
     this.sizer.append(this.rows);
     scroller.append(this.sizer);
     this.decoder = new TextDecoder('utf-8');
+    this.screen = new_byte_buffer();
+    this.row_starts = new Float64Array(1024);
+    this.rows_count = 1;
     this.forget();
     this.follow = true;  // keep the last row in view while the run writes
     this.shift = 0;      // how far the rows stand above their place (see render)
     this.pending = false;
+    /** @type {(() => void) | null} */
+    this.on_render = null;
+    this.cell = 0;
+    this.line_height = 0;
     this.measure();
     this.own_scroll = -1;  // where render() scrolled to, which is no reader's scrolling
     scroller.addEventListener('scroll', () => {
@@ -114,9 +103,7 @@ class cell_grid {
   }
 
   forget() {
-    this.pieces = [];          // the screen's bytes as they came
-    this.piece_starts = [];    // where each piece starts in the whole
-    this.size = 0;
+    this.screen = new_byte_buffer();            // the screen's bytes as they came
     this.row_starts = new Float64Array(1024);  // where each row starts; row 0 at 0
     this.rows_count = 1;       // the last row is the one still open (a prompt, or empty)
   }
@@ -127,13 +114,14 @@ class cell_grid {
     this.schedule();
   }
 
-  // Bytes the program wrote to the screen.
+  /**
+   * Bytes the program wrote to the screen.
+   * @param {Uint8Array} bytes
+   */
   write(bytes) {
     if (!bytes.length) return;
-    const at = this.size;
-    this.pieces.push(bytes);
-    this.piece_starts.push(at);
-    this.size += bytes.length;
+    const at = this.screen.size;
+    append_bytes(this.screen, bytes);
     for (let i = bytes.indexOf(10); i !== -1; i = bytes.indexOf(10, i + 1)) {
       if (this.rows_count === this.row_starts.length) {
         const grown = new Float64Array(this.row_starts.length * 2);
@@ -145,35 +133,21 @@ class cell_grid {
     this.schedule();
   }
 
-  // The bytes from `from` to `to` of the whole screen.
-  bytes_between(from, to) {
-    const out = new Uint8Array(to - from);
-    let low = 0;
-    let high = this.piece_starts.length - 1;
-    while (low < high) {
-      const mid = (low + high + 1) >> 1;
-      if (this.piece_starts[mid] <= from) low = mid; else high = mid - 1;
-    }
-    let filled = 0;
-    for (let p = low; filled < out.length && p < this.pieces.length; ++p) {
-      const piece = this.pieces[p];
-      const start = Math.max(0, from + filled - this.piece_starts[p]);
-      const part = piece.subarray(start, Math.min(piece.length, start + out.length - filled));
-      out.set(part, filled);
-      filled += part.length;
-    }
-    return out;
-  }
-
-  // Row i's text, without its line end.
+  /**
+   * Row i's text, without its line end.
+   * @param {number} i
+   */
   line(i) {
     const from = this.row_starts[i];
-    const to = i + 1 < this.rows_count ? this.row_starts[i + 1] - 1 : this.size;
-    return to > from ? this.decoder.decode(this.bytes_between(from, to)) : '';
+    const to = i + 1 < this.rows_count ? this.row_starts[i + 1] - 1 : this.screen.size;
+    return to > from ? this.decoder.decode(bytes_between(this.screen, from, to)) : '';
   }
 
-  // What the user typed and Return, shown after the prompt as a terminal echoes it; as
-  // on a terminal, the screen follows the output again.
+  /**
+   * What the user typed and Return, shown after the prompt as a terminal echoes it; as
+   * on a terminal, the screen follows the output again.
+   * @param {string} text
+   */
   echo(text) {
     this.follow = true;
     this.write(new TextEncoder().encode(`${text}\n`));
@@ -182,11 +156,11 @@ class cell_grid {
   // Where the cursor stands: the open line's row and its cell.
   cursor() {
     const row = this.rows_count - 1;
-    return {row, cell: cells_of_text(this.line(row)), top: this.row_top(row)};
+    return {row, cell: cells_of_text(this.widths, this.line(row)), top: this.row_top(row)};
   }
 
   // The screen as text, a row a line, as on the console.
-  text() { return this.decoder.decode(this.bytes_between(0, this.size)); }
+  text() { return this.decoder.decode(bytes_between(this.screen, 0, this.screen.size)); }
 
   schedule() {
     if (this.pending) return;
@@ -197,18 +171,16 @@ class cell_grid {
     });
   }
 
-  // A browser cannot make an element millions of rows high, so past `tallest` pixels
-  // the scroll bar stands for the rows in proportion, and the rows in view are placed
-  // where the scrolled position says.
-  static tallest = 8000000;
-
-  // Where row i stands in the scrolled content.
+  /**
+   * Where row i stands in the scrolled content.
+   * @param {number} i
+   */
   row_top(i) { return i * this.line_height - this.shift; }
 
   render() {
     const total = this.rows_count;
     const full = (total + 1) * this.line_height;
-    const height = Math.min(full, cell_grid.tallest);
+    const height = Math.min(full, tallest);
     this.sizer.style.height = `${height}px`;
     if (this.follow) {
       this.scroller.scrollTop = this.scroller.scrollHeight;
@@ -220,8 +192,9 @@ class cell_grid {
     const first = Math.max(0, Math.floor((top + this.shift) / this.line_height) - 20);
     const last = Math.min(total, first + Math.ceil(view / this.line_height) + 40);
     this.rows.style.top = `${this.row_top(first)}px`;
+    /** @type {Map<number, HTMLElement>} */
     const have = new Map();
-    for (const row of [...this.rows.children]) have.set(Number(row.dataset.row), row);
+    for (const row of /** @type {HTMLElement[]} */ ([...this.rows.children])) have.set(Number(row.dataset.row), row);
     const fresh = document.createDocumentFragment();
     for (let i = first; i < last; ++i) {
       const old = have.get(i);
@@ -232,8 +205,12 @@ class cell_grid {
     if (this.on_render) this.on_render();
   }
 
-  // One row: runs of ASCII in one element each (the cell is the ASCII glyph's advance
-  // plus the spacing), every other character in a box of its cells.
+  /**
+   * One row: runs of ASCII in one element each (the cell is the ASCII glyph's advance
+   * plus the spacing), every other character in a box of its cells.
+   * @param {number} i
+   * @param {string} text
+   */
   render_line(i, text) {
     const row = document.createElement('div');
     row.className = 'grid-row';
@@ -250,7 +227,7 @@ class cell_grid {
       run = '';
     };
     for (const ch of text) {
-      const code = ch.codePointAt(0);
+      const code = /** @type {number} */ (ch.codePointAt(0));
       if (code >= 0x20 && code < 0x7f) {
         run += ch;
         cells += 1;
@@ -264,7 +241,7 @@ class cell_grid {
         span.style.width = `calc(var(--cell) * ${n})`;
         cells += n;
       } else {
-        const n = cells_of(code);
+        const n = cells_of(this.widths, code);
         span.className = n === 2 ? 'w2' : n === 1 ? 'w1' : 'w0';
         span.textContent = ch;
         cells += n;

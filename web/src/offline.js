@@ -8,8 +8,12 @@ const notice_note = '再読み込みすると新しい版になります（い�
 // A page left open looks for a new version again when it is shown after so long.
 const check_interval = 60 * 60 * 1000;
 
-// Registers the service worker and shows the notice of a new version at the end of `place`.
-// Resolves once registered (with the registration), or with null where there is none.
+/**
+ * Registers the service worker and shows the notice of a new version at the end of `place`.
+ * Resolves once registered (with the registration), or with null where there is none.
+ * @param {HTMLElement} place
+ * @returns {Promise<ServiceWorkerRegistration | null>}
+ */
 export async function keep_offline(place) {
   if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return null;
   const container = navigator.serviceWorker;
@@ -22,6 +26,7 @@ export async function keep_offline(place) {
 
   let asked = false;  // this page asked for the new version: it reloads once that serves
   let controlled = !!container.controller;
+  /** @type {ServiceWorkerRegistration | null} */
   let registration = null;
   const show = () => {
     if (!box.hidden) return;
@@ -67,6 +72,7 @@ export async function keep_offline(place) {
   // A version that waits, now or once installed, is new to a page that a version serves;
   // the first version is no news.
   const offer = () => { if (container.controller && registration.waiting) show(); };
+  /** @param {ServiceWorker | null} worker */
   const watch = (worker) => {
     if (worker) worker.addEventListener('statechange', offer);
   };

@@ -1,0 +1,116 @@
+// Reads the values the page shares with the core from src/dialogue/run_values.h and writes
+// them for each side that needs them:
+//   --js FILE    the page's module of them (names to numbers, frozen), which only the
+//                worker's bridge to the program imports;
+//   --dts FILE   its types, for the type check of the page's modules;
+//   --cpp FILE   a static_assert for every value as read here, compiled in the native
+//                build, so that a header this reader misreads fails the build.
+//   node web/make_run_values.mjs HEADER [--js FILE] [--dts FILE] [--cpp FILE]
+// The header keeps each enum a plain list, one enumerator a line, counted from 0 unless
+// it says `= value`; anything else in an enum's body is refused rather than guessed at.
+import {readFileSync, writeFileSync} from 'node:fs';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+// The enums the page reads.
+export const enum_names = ['awaited', 'run_end', 'cell_reading', 'question_failure'];
+
+/**
+ * The enums of the header: {enum name: [[enumerator, value], ...]} in the header's order.
+ * @param {string} text the header
+ * @returns {Record<string, [string, number][]>}
+ */
+export function read_run_values(text) {
+  const lines = text.split('\n');
+  /** @type {Record<string, [string, number][]>} */
+  const found = {};
+  for (let i = 0; i < lines.length; ++i) {
+    const opening = /^\s*enum\s+class\s+([a-z_][a-z0-9_]*)\s*(?::\s*[\w:]+\s*)?\{\s*(\/\/.*)?$/.exec(lines[i]);
+    if (!opening) {
+      if (/\benum\b/.test(lines[i].replace(/\/\/.*$/, ''))) {
+        throw new Error(`line ${i + 1}: an enum this reader cannot read: ${lines[i].trim()}`);
+      }
+      continue;
+    }
+    const name = opening[1];
+    if (name in found) throw new Error(`line ${i + 1}: enum ${name} a second time`);
+    /** @type {[string, number][]} */
+    const values = [];
+    let next = 0;
+    for (++i; ; ++i) {
+      if (i >= lines.length) throw new Error(`enum ${name} is never closed`);
+      const line = lines[i].replace(/\/\/.*$/, '').trim();
+      if (line === '') continue;
+      if (line === '};') break;
+      const item = /^([a-z_][a-z0-9_]*)(?:\s*=\s*(-?\d+))?\s*,?$/.exec(line);
+      if (!item) throw new Error(`line ${i + 1}: not one enumerator of ${name}: ${lines[i].trim()}`);
+      const value = item[2] === undefined ? next : Number(item[2]);
+      if (values.some(([other]) => other === item[1])) throw new Error(`line ${i + 1}: ${name}::${item[1]} twice`);
+      const same = values.find(([, v]) => v === value);
+      if (same) throw new Error(`line ${i + 1}: ${name}::${item[1]} has the value of ${name}::${same[0]}`);
+      values.push([item[1], value]);
+      next = value + 1;
+    }
+    if (values.length === 0) throw new Error(`enum ${name} has no enumerator`);
+    found[name] = values;
+  }
+  for (const name of enum_names) {
+    if (!(name in found)) throw new Error(`the header has no enum ${name}`);
+  }
+  return Object.fromEntries(enum_names.map((name) => [name, found[name]]));
+}
+
+const header_line = (header) => `Made by web/make_run_values.mjs from ${header}`;
+
+/** The page's module: one frozen object of names to numbers per enum. */
+export function js_module(values, header) {
+  const parts = [`// ${header_line(header)}; the page reads these by name only.\n`];
+  for (const [name, list] of Object.entries(values)) {
+    parts.push(`export const ${name} = Object.freeze({${list.map(([n, v]) => `${n}: ${v}`).join(', ')}});\n`);
+  }
+  return parts.join('');
+}
+
+/** The module's types: each enum's object, and the union of its names. */
+export function dts_module(values, header) {
+  const parts = [`// ${header_line(header)}.\ndeclare module 'scoredist:run_values' {\n`];
+  for (const [name, list] of Object.entries(values)) {
+    parts.push(`  export const ${name}: Readonly<{${list.map(([n, v]) => `${n}: ${v}`).join('; ')}}>;\n`);
+    parts.push(`  export type ${name}_name = keyof typeof ${name};\n`);
+  }
+  parts.push('}\n');
+  return parts.join('');
+}
+
+/** The compiler's check of every value as read here. */
+export function cpp_check(values, header) {
+  const parts = [`// ${header_line(header)}: every value as the page reads it,\n`,
+                 '// held against the compiler\'s reading of the same header.\n',
+                 '#include "dialogue/run_values.h"\n\n'];
+  for (const [name, list] of Object.entries(values)) {
+    for (const [n, v] of list) {
+      parts.push(`static_assert(static_cast<int>(scoredist::${name}::${n}) == ${v}, ` +
+                 `"the page reads scoredist::${name}::${n} as ${v}");\n`);
+    }
+  }
+  return parts.join('');
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const [header, ...rest] = process.argv.slice(2);
+  if (!header || rest.length % 2) {
+    console.error('usage: node web/make_run_values.mjs HEADER [--js FILE] [--dts FILE] [--cpp FILE]');
+    process.exit(2);
+  }
+  const values = read_run_values(readFileSync(header, 'utf8'));
+  const shown = 'src/dialogue/run_values.h';
+  const writers = {'--js': js_module, '--dts': dts_module, '--cpp': cpp_check};
+  for (let i = 0; i < rest.length; i += 2) {
+    const write = writers[rest[i]];
+    if (!write) {
+      console.error(`no output ${rest[i]}: one of ${Object.keys(writers).join(', ')}`);
+      process.exit(2);
+    }
+    writeFileSync(rest[i + 1], write(values, shown));
+  }
+}

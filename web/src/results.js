@@ -1,0 +1,153 @@
+// What the page shows beside the console's screen once a run has got far enough: the
+// lines counted under エラー/欠席, the pictures of the distribution with their downloads,
+// and the print view. Each is drawn from plain records (figures.js); the program decides
+// every figure in them.
+import {download_button} from './download.js';
+
+/** @typedef {import('./figures.js').run_figures} run_figures */
+/** @typedef {import('./worker/core.js').rejected_line} rejected_line */
+/** @typedef {import('./table.js').data_file_study} data_file_study */
+/** @typedef {import('./table.js').prepared_column} prepared_column */
+
+/**
+ * What the page gave the run as its data file.
+ * @typedef {object} handed_file
+ * @property {string} name
+ * @property {data_file_study} study
+ * @property {prepared_column} prepared
+ * @property {boolean} changed whether the run reads the column file rather than the file as it came
+ * @property {number} column
+ */
+
+// So many rejected lines are shown; the heading counts them all.
+export const rejected_shown = 1000;
+
+/**
+ * @param {string} tag
+ * @param {object} [properties]
+ * @param {(Node | string)[]} [children]
+ */
+const element = (tag, properties = {}, children = []) => {
+  const made = Object.assign(document.createElement(tag), properties);
+  made.append(...children);
+  return made;
+};
+
+/**
+ * The rejected lines as the teacher's file holds them. A line of a file the page prepared
+ * is shown as the row of the teacher's file it came from.
+ * @param {HTMLElement} box
+ * @param {{name: string, lines: rejected_line[]}} rejected
+ * @param {handed_file | null} handed
+ */
+export function show_rejected(box, rejected, handed) {
+  const {name, lines} = rejected;
+  const ours = handed && (name === handed.name || name === `./${handed.name}`) ? handed : null;
+  const decoder = new TextDecoder(ours ? ours.study.encoding : 'utf-8');
+  const rows = lines.slice(0, rejected_shown).map((entry) => {
+    let number = entry.line;
+    let text = decoder.decode(entry.bytes);
+    const row = ours && ours.changed ? ours.prepared.lines[entry.line - 1] : undefined;
+    if (row) {
+      number = row.line;
+      text = row.text;
+    } else if (entry.length > entry.bytes.length) {
+      text += '…';
+    }
+    return element('tr', {}, [element('td', {className: 'line', textContent: String(number)}),
+                              element('td', {className: 'text', textContent: text})]);
+  });
+  /** @type {HTMLElement} */ (box.querySelector('tbody')).replaceChildren(...rows);
+  box.dataset.count = String(lines.length);
+  /** @type {HTMLElement} */ (box.querySelector('h2')).textContent = lines.length
+    ? `エラー/欠席に数えた行（${lines.length} 行）`
+    : 'エラー/欠席に数えた行はありません';
+  /** @type {HTMLElement} */ (box.querySelector('table')).hidden = lines.length === 0;
+  const more = /** @type {HTMLElement} */ (box.querySelector('.more'));
+  more.hidden = lines.length <= rejected_shown;
+  more.textContent = `ほかに ${lines.length - rejected_shown} 行あります（最初の ${rejected_shown} 行を表示しています）。`;
+  box.hidden = false;
+}
+
+/**
+ * A picture turned into PNG through a canvas, twice its size for a sharp print.
+ * @param {string} svg
+ * @returns {Promise<Blob>}
+ */
+async function png_of(svg) {
+  const url = URL.createObjectURL(new Blob([svg], {type: 'image/svg+xml'}));
+  try {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth * 2;
+    canvas.height = image.naturalHeight * 2;
+    const context = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
+    context.scale(2, 2);
+    context.drawImage(image, 0, 0);
+    return await new Promise((resolve, reject) => canvas.toBlob(
+      (blob) => (blob ? resolve(blob) : reject(new Error('the picture could not be made into PNG'))), 'image/png'));
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
+/**
+ * The pictures on the page, each with its SVG and PNG download named after the data file
+ * as the table file is (`stem` is the table file's name up to its dot).
+ * @param {HTMLElement} box
+ * @param {{blocks: string, scores: string}} pictures
+ * @param {string} stem
+ */
+export function show_pictures(box, pictures, stem) {
+  const figures = [['blocks', pictures.blocks, 'ブロックごとの人数'], ['scores', pictures.scores, '得点ごとの人数']];
+  /** @type {HTMLElement} */ (box.querySelector('.figures')).replaceChildren(...figures.map(([kind, svg, caption]) => {
+    const drawing = element('div', {className: 'drawing'});
+    drawing.innerHTML = svg;
+    const svg_name = `${stem}${kind}.svg`;
+    const png_name = `${stem}${kind}.png`;
+    return element('figure', {className: `picture ${kind}`}, [
+      drawing,
+      element('figcaption', {}, [
+        element('span', {textContent: caption}),
+        download_button(`${svg_name} をダウンロード`, svg_name, () => new Blob([svg], {type: 'image/svg+xml'})),
+        download_button(`${png_name} をダウンロード`, png_name, () => png_of(svg)),
+      ]),
+    ]);
+  }));
+  box.hidden = false;
+}
+
+/**
+ * @param {string[][]} rows
+ * @param {number} [head_rows]
+ */
+const table_of = (rows, head_rows = 0) => element('table', {}, rows.map((row, r) =>
+  element('tr', {}, row.map((cell) => element(r < head_rows ? 'th' : 'td', {textContent: cell})))));
+
+/**
+ * The print view (A4 portrait, shown only in print): the data file's name, the
+ * statistics, the block chart and the block table, then the whole-number chart.
+ * @param {HTMLElement} box
+ * @param {run_figures} figures
+ * @param {{blocks: string, scores: string}} pictures
+ */
+export function fill_print_view(box, figures, pictures) {
+  /** @param {string} svg */
+  const drawing = (svg) => {
+    const made = element('div', {className: 'drawing'});
+    made.innerHTML = svg;
+    return made;
+  };
+  const {blocks} = figures;
+  box.replaceChildren(
+    element('h1', {textContent: figures.data_file_name}),
+    element('section', {className: 'print-stats'}, [table_of(figures.statistics.map(({label, value}) => [label, value]))]),
+    drawing(pictures.blocks),
+    element('h2', {textContent: blocks.title}),
+    blocks.rows.length ? table_of([blocks.head, ...blocks.rows], 1)
+      : element('p', {textContent: `ブロックが ${blocks.count} 個あるため、ブロック表は印刷しません（得点分布ファイルにあります）。`}),
+    element('div', {className: 'print-next'}, [drawing(pictures.scores)]),
+  );
+}

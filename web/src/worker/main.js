@@ -1,0 +1,98 @@
+// The worker that runs the program, so that a long run never holds up the page. Its
+// script is the program's (scoredist_web.js, which defines create_scoredist) followed by
+// this module's bundle, joined when the page is built. It only passes messages: the page's
+// to the program through core.js, and everything the program tells, as it happens, to the
+// page, so that when the page ends the worker in the middle of a run the page keeps what
+// was written. Every message carries names, never the core's numbers.
+import {awaited, cell_reading} from 'scoredist:run_values';
+import {start_program} from './core.js';
+
+/** @typedef {import('./core.js').program} program */
+/** @typedef {import('./core.js').step} step */
+
+const worker = /** @type {DedicatedWorkerGlobalScope} */ (/** @type {unknown} */ (self));
+
+/** @param {object} message @param {Transferable[]} [transfer] */
+const post = (message, transfer = []) => worker.postMessage(message, transfer);
+
+const program = start_program({awaited, cell_reading}, post);
+
+/**
+ * Lays out the run's folder and its keyboard; the names that could not be laid out.
+ * @param {program} core
+ * @param {{files: [string, Uint8Array | null][], limit: number}} message
+ * @param {Uint8Array} keyboard
+ */
+function lay_out(core, message, keyboard) {
+  core.reset(message.limit);
+  const refused = core.add_files(message.files);
+  core.set_keyboard(keyboard);
+  return refused;
+}
+
+/** @param {step} step */
+const tell_step = (step) => post({type: 'step', ...step});
+
+/**
+ * @param {program} core
+ * @param {any} message
+ */
+function take(core, message) {
+  switch (message.type) {
+    case 'run': {
+      // The whole run on a keyboard known up front, read as the console reads it; the
+      // folder is told first, so that a script's result lists every file of it as the
+      // run leaves it.
+      const refused = lay_out(core, message, message.keyboard);
+      core.tell_files();
+      post({type: 'started', refused});
+      post({type: 'done', status: core.run()});
+      break;
+    }
+    case 'start': {
+      // A typed run: the page holds the files it handed, and is not sent them back.
+      const refused = lay_out(core, message, new Uint8Array(0));
+      post({type: 'started', refused});
+      tell_step(core.start());
+      break;
+    }
+    case 'line': {
+      const step = core.give_line(message.bytes);
+      // What the page shows beside the screen arrives before the question it goes with.
+      if (step.next === 'score_range') {
+        const rejected = core.rejected();
+        if (rejected) post({type: 'rejected', ...rejected});
+      }
+      if (step.next === 'final_return') {
+        const pictures = core.pictures();
+        if (pictures) post({type: 'pictures', ...pictures});
+      }
+      tell_step(step);
+      break;
+    }
+    case 'judge':
+      post({type: 'judged', id: message.id, ...core.judge(message.cells)});
+      break;
+    case 'add':
+      post({type: 'added', refused: core.add_files(message.files)});
+      break;
+    case 'end_of_input':
+      tell_step(core.give_end_of_input());
+      break;
+  }
+}
+
+/** @param {MessageEvent} event */
+worker.onmessage = async (event) => {
+  const core = await program;
+  try {
+    take(core, event.data);
+  } catch (error) {
+    // The program itself ended unexpectedly (out of memory, say), or gave a value the
+    // page does not know: the page is told, and this worker takes no further run.
+    post({type: 'crashed', message: String(/** @type {any} */ (error)?.message ?? error)});
+    worker.onmessage = null;
+  }
+};
+
+program.then(() => post({type: 'ready'}));
