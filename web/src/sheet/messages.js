@@ -1,0 +1,86 @@
+// Every text about a chosen file that a teacher reads on the page, each beside the reason
+// it is shown, in one table: what the page did to the file, why a row was left out, why a
+// line was counted under エラー/欠席, and what stops the page from starting a run. The
+// page's modules take them from here by name and never write such a text of their own.
+
+// How to save a sheet as CSV, for every message that refuses a file.
+const save_as_csv = '表計算ソフトで CSV に保存し直してから選んでください。' +
+  'Excel: 「ファイル」→「名前を付けて保存」→ ファイルの種類「CSV (コンマ区切り)」。' +
+  'LibreOffice: 「ファイル」→「名前を付けて保存」→「テキスト CSV (.csv)」。' +
+  'Google スプレッドシート: 「ファイル」→「ダウンロード」→「カンマ区切り形式 (.csv)」。' +
+  'Numbers: 「ファイル」→「書き出す」→「CSV」。';
+
+/** @type {Readonly<Record<string, (n: any) => string>>} */
+export const texts = {
+  // A file the page cannot read as a table: no run starts.
+  refused_xls: () => `古い Excel の形式（.xls）のファイルは読めません。.xlsx で保存するか、${save_as_csv}`,
+  refused_numbers: () => `Numbers のファイルは読めません。${save_as_csv}`,
+  refused_pdf: () => `PDF のファイルからは得点を読めません。元の表を開いて、${save_as_csv}`,
+  refused_image: () => `画像のファイルからは得点を読めません。元の表を開いて、${save_as_csv}`,
+  refused_zip: () => `この zip は表計算のファイルではありません。${save_as_csv}`,
+  refused_binary: () => `このファイルは文字のファイル（CSV など）でも表計算のファイルでもありません。${save_as_csv}`,
+  refused_broken_sheet: () => `表計算のファイルが壊れているか、読めない形です。${save_as_csv}`,
+  refused_sheet_too_big: () => `表計算のファイルのシートが大きすぎて、ブラウザの中では開けません。${save_as_csv}`,
+  // A file larger than the run's folder may hold: refused before anything is read.
+  refused_too_big: (/** @type {{size: string, limit: string}} */ n) =>
+    `ファイルが大きすぎます（${n.size}）。ブラウザ版で読めるのは ${n.limit} までです。得点の列だけを CSV に保存して選んでください。`,
+  // Before a run, from the column file the page made.
+  no_scores: () => '得点として読める値が 1 つもありません。得点の列を選び直すか、ファイルの中身を確かめてください。実行はしません。',
+  empty_file: () => 'ファイルが空です（得点が 1 つもありません）。保存し忘れていないか、別のファイルでないかを確かめてください。実行はしません。',
+  too_many: (/** @type {{count: number}} */ n) =>
+    `得点が ${n.count} 個以上あり、1 回に読める 9999 個を超えています。実行しても途中で止まるだけなので、実行しません。クラスや組ごとにファイルを分けてください。`,
+  // The note under the column chooser: what the page changed, one sentence each.
+  note_column: (/** @type {{file: string, column: string}} */ n) => `${n.file} の ${n.column}を得点として読みます。`,
+  note_sheet: (/** @type {{sheet: string}} */ n) => `シート「${n.sheet}」を読みます。`,
+  note_rows_left_out: (/** @type {{count: number}} */ n) => `表の行でない ${n.count} 行（表題・見出し・集計・空の行など）を除きました（一覧は下にあります）。`,
+  note_blanks: (/** @type {{count: number}} */ n) => `空欄 ${n.count} 個を「欠席」にしました。`,
+  note_rewritten: (/** @type {{count: number}} */ n) => `全角の数字や「点」の付いた得点 ${n.count} 個を、半角の数に書き直しました。`,
+  note_quotes: () => '引用符を外しました。',
+  note_unclosed: (/** @type {{count: number}} */ n) => `閉じていない引用符（"）が ${n.count} 個あり、それぞれその行の終わりまでを 1 つのセルとして読みました。`,
+  note_line_ends_in_cells: () => 'セルの中の改行を空白にしました。',
+  note_bom: () => '先頭の BOM を除きました。',
+  note_lone_cr: () => 'CR だけの行の区切りを改行にしました。',
+  note_utf16: () => 'UTF-16（Excel の「Unicode テキスト」）として読みました。',
+  note_shift_jis: () => 'Shift_JIS（Excel の「CSV (コンマ区切り)」）として読みました。',
+  note_bad_bytes: (/** @type {{count: number}} */ n) => `UTF-8 として読めないバイトが ${n.count} 個あり、「\uFFFD」として読みました。`,
+  note_several_sheets: (/** @type {{count: number}} */ n) => `このファイルにはシートが ${n.count} 枚あります。ほかのシートは上の「シート」で選べます。`,
+  // The question of the column chooser, and why it is asked.
+  ask_header: () => '見出しの行があります',
+  ask_in_order: () => '1 列目は 1, 2, 3, … と並ぶ番号のようです',
+  ask_not_scores: () => '1 列目のほとんどは数として読めません（氏名などのようです）',
+  ask_several: (/** @type {{heads: string}} */ n) => `得点の列が複数あります（${n.heads}）`,
+  ask_sheet: () => 'シートを選んでください',
+  // Why a row of the teacher's file is not one of the students.
+  why_title: () => '見出しより上の表題の行',
+  why_header: () => '見出しの行',
+  why_summary: (/** @type {{word: string}} */ n) => `集計の行（${n.word}）`,
+  why_summary_value: (/** @type {{what: string}} */ n) => `集計の行（値が列の${n.what}と同じ）`,
+  why_note: () => '表の下の注記の行',
+  why_blank: () => '空の行',
+  // Why a line was counted under エラー/欠席, as the program read the cell of that row.
+  rejected_absent: () => '欠席（空欄）',
+  rejected_absent_word: () => '欠席',
+  rejected_text: () => '文字（数として読めません）',
+  rejected_date: () => '日付',
+  rejected_number_and_text: () => '数のあとに文字',
+  rejected_other: () => '数として読めません',
+};
+
+/**
+ * A text of the table by its name.
+ * @param {keyof typeof texts} name
+ * @param {any} [values]
+ */
+export function say(name, values = {}) {
+  return texts[name](values);
+}
+
+/**
+ * A size in bytes as a teacher reads it.
+ * @param {number} bytes
+ */
+export function size_text(bytes) {
+  if (bytes >= 1024 * 1024) return `${(bytes / (1024 * 1024)).toFixed(bytes >= 10 * 1024 * 1024 ? 0 : 1)} MB`;
+  if (bytes >= 1024) return `${Math.round(bytes / 1024)} KB`;
+  return `${bytes} バイト`;
+}
