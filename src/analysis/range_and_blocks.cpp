@@ -18,11 +18,13 @@ std::optional<score_range> range_from_answer(const answer_split& answer) {
   return score_range{answer.values[0], answer.values[1]};
 }
 
-std::int32_t block_count_from_answer(const answer_split& answer) {
+std::optional<std::int32_t> typed_block_count(const answer_split& answer) {
   const std::optional<std::int32_t> count = truncate_to_int32(answer.values[0]);
-  if (!count || *count <= 2) return 10;
-  return *count;
+  if (!count || *count <= 2) return std::nullopt;
+  return count;
 }
+
+std::int32_t block_count_from_answer(const answer_split& answer) { return typed_block_count(answer).value_or(10); }
 
 float compute_block_width(float low, float high, std::int32_t count) {
   const float span = high - low;

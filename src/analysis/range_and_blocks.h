@@ -24,8 +24,11 @@ score_range default_range(float score_max);
 // The range an answer gives: its first two values, when it has at least two fields.
 std::optional<score_range> range_from_answer(const answer_split& answer);
 
-// The block count for a parsed answer: its first value truncated toward zero, or 10
-// when that is 2 or less, not a number or outside the 32-bit range.
+// The block count an answer gives: its first value truncated toward zero, when that is
+// 3 or more; none when it is 2 or less, not a number or outside the 32-bit range.
+std::optional<std::int32_t> typed_block_count(const answer_split& answer);
+
+// The block count for a parsed answer: the typed one, or 10.
 std::int32_t block_count_from_answer(const answer_split& answer);
 
 // (high - low) / count, each step rounded to single precision.

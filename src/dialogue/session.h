@@ -133,6 +133,16 @@ struct cell_judgement {
 };
 cell_judgement judge_cell(std::string_view cell);
 
+// What an answer typed at a question gives, as the run takes it: at score_range the range
+// it sets, at block_count the block count; `kept_default` when the answer sets nothing
+// and the proposed range, or 10 blocks, stays (a full-width "３０ ９０" among them).
+struct answer_reading {
+  bool kept_default = true;
+  score_range range;            // at score_range, when not kept_default
+  std::int32_t block_count = 0; // at block_count: the count the run takes
+};
+answer_reading read_answer(awaited question, std::string_view line);
+
 // A figure as the run's outputs render it: right-aligned in `width` bytes (1 to 9),
 // with `decimals` digits (0 to 3) after the point, rounded from its exact value half
 // away from zero; too wide, asterisks. An integer the same way in `width` bytes (1 to 11).

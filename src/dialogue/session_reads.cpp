@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "analysis/range_and_blocks.h"
 #include "analysis/score_order.h"
 #include "analysis/summary_statistics.h"
 #include "dialogue/run_session.h"
 #include "dialogue/session.h"
 #include "reading/entry_list.h"
 #include "report/picture.h"
+#include "textio/answer_parser.h"
 #include "textio/destination.h"
 #include "textio/number_render.h"
 
@@ -102,6 +104,22 @@ cell_judgement judge_cell(std::string_view cell) {
       break;
   }
   return {cell_reading::blank, 0.0f};
+}
+
+answer_reading read_answer(awaited question, std::string_view line) {
+  const answer_split split = alan(make_answer_line(line));
+  answer_reading reading;
+  if (question == awaited::score_range) {
+    if (const std::optional<score_range> taken = range_from_answer(split)) {
+      reading.kept_default = false;
+      reading.range = *taken;
+    }
+  } else if (question == awaited::block_count) {
+    const std::optional<std::int32_t> typed = typed_block_count(split);
+    reading.kept_default = !typed;
+    reading.block_count = block_count_from_answer(split);
+  }
+  return reading;
 }
 
 // Out-of-range widths and decimals are brought to the nearest the renderers take, so

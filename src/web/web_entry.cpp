@@ -409,6 +409,25 @@ EMSCRIPTEN_KEEPALIVE int scoredist_web_render_integer(int value, int width) {
   return give_text(integer_field_text(value, width));
 }
 
+// What an answer typed at a question (an `awaited`: score_range or block_count) gives,
+// as the run takes it, as JSON: {"kept_default": bool, "low": n, "high": n} for the
+// range, {"kept_default": bool, "block_count": n} for the block count. The page says so
+// when an answer it was given is one the run keeps the default for.
+EMSCRIPTEN_KEEPALIVE int scoredist_web_read_answer(int question, const char* line, std::size_t size) {
+  const awaited what = static_cast<awaited>(question);
+  const answer_reading reading = read_answer(what, bytes_at(line, size));
+  json j;
+  j.open('{');
+  j.member_boolean("kept_default", reading.kept_default);
+  if (what == awaited::block_count) {
+    j.members({{"block_count", reading.block_count}});
+  } else {
+    j.members({{"low", reading.range.low}, {"high", reading.range.high}});
+  }
+  j.close('}');
+  return give_text(std::move(j.out));
+}
+
 // The lines of the typed run's data file that its reading rejected, read again from the
 // folder by the name the run opened it by: how many (as many as the run's error count,
 // as far as the reading went), or a negative `question_failure`; for

@@ -206,6 +206,41 @@ TEST(SessionFace, CellsReadAsTheFirstLineOfADataFile) {
   }
 }
 
+TEST(SessionFace, AnswersReadAsTheRunTakesThem) {
+  struct row {
+    awaited question;
+    std::string line;
+    bool kept_default;
+    float low, high;
+    std::int32_t blocks;
+  };
+  const row rows[] = {
+      {awaited::score_range, "30 90", false, 30.0f, 90.0f, 0},
+      {awaited::score_range, "30,90,5", false, 30.0f, 90.0f, 0},
+      {awaited::score_range, "", true, 0.0f, 0.0f, 0},
+      {awaited::score_range, "80", true, 0.0f, 0.0f, 0},                    // one value is dropped
+      {awaited::score_range, "３０ ９０", true, 0.0f, 0.0f, 0},             // full-width digits are no numbers
+      {awaited::block_count, "20", false, 0.0f, 0.0f, 20},
+      {awaited::block_count, "3.7", false, 0.0f, 0.0f, 3},
+      {awaited::block_count, "", true, 0.0f, 0.0f, 10},
+      {awaited::block_count, "2", true, 0.0f, 0.0f, 10},
+      {awaited::block_count, "２０", true, 0.0f, 0.0f, 10},
+      {awaited::block_count, "1e10", true, 0.0f, 0.0f, 10},                  // beyond the 32-bit range
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    const answer_reading got = read_answer(r.question, r.line);
+    EXPECT_EQ(got.kept_default, r.kept_default);
+    if (r.question == awaited::score_range && !r.kept_default) {
+      EXPECT_EQ(got.range.low, r.low);
+      EXPECT_EQ(got.range.high, r.high);
+    }
+    if (r.question == awaited::block_count) {
+      EXPECT_EQ(got.block_count, r.blocks);
+    }
+  }
+}
+
 TEST(SessionFace, FiguresRenderAsTheOutputsRenderThem) {
   struct row {
     float value;
