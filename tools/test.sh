@@ -10,6 +10,8 @@ cd "$top/build" && ctest --output-on-failure -j "$(nproc)"
 # The page's logic under Node's own test runner, and the type check of its modules,
 # wherever Node is present (the page's own build needs it too).
 if command -v node >/dev/null; then
+  # The sheet logic's tests take fflate and xmldom from the page's npm packages.
+  "$top/tools/web-page-deps.sh" >/dev/null
   node --test "$top"/tests/web/unit/*_test.mjs
   "$top/tools/check-web-types.sh"
 fi

@@ -44,6 +44,8 @@ function made_modules(texts) {
 // page from any checkout.
 const common = {bundle: true, format: 'iife', target: 'es2022', charset: 'utf8', write: false, logLevel: 'error',
                 absWorkingDir: web,
+                // The page's packages from npm (fflate) where tools/web-page-deps.sh installed them.
+                nodePaths: [path.resolve(modules)],
                 legalComments: 'none'};
 const worker = await esbuild.build({
   ...common,

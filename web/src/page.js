@@ -10,22 +10,31 @@ import worker_source from 'scoredist:worker_source';
 import {cell_width_changes} from 'scoredist:cell_widths';
 import {blob_of, whole_bytes} from './bytes.js';
 import {read_cell_widths} from './cells.js';
-import {column_in_use, column_note_text, show_columns} from './column_chooser.js';
+import {unzipSync} from 'fflate';
+import {column_in_use, column_note_text, show_columns, show_left_out} from './column_chooser.js';
 import {download_button} from './download.js';
 import {base_name, read_chosen} from './files.js';
 import {download_stem, run_figures, table_file_name} from './figures.js';
 import {cell_grid} from './grid.js';
 import {fill_print_view, show_pictures, show_rejected} from './results.js';
 import {keep_offline} from './offline.js';
-import {make_runner, script_api, start_worker} from './runner.js';
-import {prepare_column, study_data_file} from './table.js';
+import {folder_limit, make_runner, script_api, start_worker} from './runner.js';
+import {rejected_reason, source_row} from './sheet/column_file.js';
+import {say as say_text, size_text, stop_explained} from './sheet/messages.js';
+import {open_file, prepare_column, prepare_file, run_blocker} from './sheet/prepare.js';
+import {study_table} from './sheet/study.js';
+import {parse_xml} from './sheet/xml.js';
 
 /** @typedef {import('./run_record.js').run_record} run_record */
 /** @typedef {import('./runner.js').typed_run} typed_run */
 /** @typedef {import('./results.js').handed_file} handed_file */
-/** @typedef {import('./table.js').data_file_study} data_file_study */
+/** @typedef {import('./sheet/prepare.js').prepared} prepared */
 /** @typedef {import('scoredist:run_values').awaited_name} awaited_name */
 /** @typedef {typed_run & {handed?: handed_file | null}} page_run a typed run and the data file the page handed it */
+
+// The script runs: the page's own message for a page that does not work (opened inside
+// its zip, or without scripts) is not needed.
+document.getElementById('unready')?.setAttribute('hidden', '');
 
 // The page's worker starts first, while the rest of the page is made.
 const runner = make_runner(worker_source, start_worker(worker_source));
@@ -54,12 +63,15 @@ const chooser_parts = {
   question: $('columns-question'),
   table: /** @type {HTMLTableElement} */ ($('columns-table')),
   confirm: /** @type {HTMLButtonElement} */ ($('columns-confirm')),
+  sheet: /** @type {HTMLSelectElement} */ ($('sheet-select')),
 };
+const left_out_box = $('left-out');
+const file_choice = $('file-choice');
 const grid = new cell_grid(screen_box, read_cell_widths(cell_width_changes));
 grid.sizer.append(answer);
 
 const encoder = new TextEncoder();
-/** @type {Map<string, Uint8Array>} the run's folder: every file chosen or dropped, by name */
+/** @type {Map<string, Uint8Array>} the run's folder: the data file alone, by name */
 const chosen = new Map();
 let last_chosen = '';  // the name the data file prompt is filled with
 /** @type {page_run | null} the typed run under way */
@@ -69,7 +81,11 @@ let last_record = null;
 let composing = false;  // an input method is composing: Return confirms it, not the answer
 /** @type {handed_file | null} the data file the page handed the run last, or null for a file handed as it came */
 let handed = null;
-/** @type {{name: string, bytes: Uint8Array, study: data_file_study} | null} the data file chosen last */
+/**
+ * The data file chosen last: the file, as opened and studied, and its column file once made.
+ * @type {{file: File, opened: import('./sheet/prepare.js').opened_file, study: import('./sheet/study.js').table_study,
+ *   ready: prepared | null} | null}
+ */
 let data_file = null;
 /** @type {{record: run_record, name: string} | null} what the print view shows once printing begins */
 let print_source = null;
@@ -138,18 +154,19 @@ function clear_downloads() {
   downloads.hidden = true;
 }
 
-const full_message = 'ブラウザの中のファイルが上限の 256 MiB に達したため、得点分布ファイルを書き続けられませんでした' +
-  '（ディスクがいっぱいになったときと同じ止まり方です）。分割数を減らしてもう一度実行してください。';
-
-/** @type {Partial<Record<awaited_name, string>>} */
+/** @type {Partial<Record<awaited_name, keyof typeof import('./sheet/messages.js').texts>>} */
 const asks = {
-  data_file_name: 'データファイル名を確かめてリターンを押してください。',
-  return_after_no_dot: 'リターンを押すと終わります。',
-  return_after_capacity: 'データが多すぎます。リターンを押すと終わります。',
-  score_range: '最小値と最大値を入力してリターン（そのままリターンで表示の範囲）。',
-  block_count: '分割数を入力してリターン（そのままリターンで 10）。',
-  final_return: '得点分布ファイルができました。ダウンロードできます。リターンで終わります。',
+  data_file_name: 'ask_data_file_name',
+  return_after_no_dot: 'ask_return_after_no_dot',
+  return_after_capacity: 'ask_return_after_capacity',
+  score_range: 'ask_score_range',
+  block_count: 'ask_block_count',
+  final_return: 'ask_final_return',
 };
+
+// A full folder: the data file took most of the room, or the table file grew past it.
+const full_message = () => say_text(
+  (chosen.values().next().value?.length ?? 0) * 2 > folder_limit ? 'full_file_too_big' : 'full_blocks');
 
 /**
  * @param {import('./worker/core.js').step} step
@@ -164,11 +181,12 @@ function ask(step, record) {
   answer.setSelectionRange(answer.value.length, answer.value.length);
   if (step.next === 'final_return') offer_written(record);
   if (step.next === 'data_file_name' && !last_chosen) {
-    say('データファイルを選ぶか、この画面にドロップしてください（名前を入力しても構いません）。');
+    say(say_text('ask_choose_or_drop'));
   } else {
-    say(asks[step.next] || '');
+    const text = asks[step.next];
+    say(text ? say_text(text) : '', step.next === 'return_after_capacity');
   }
-  if (record.full) say(full_message, true);
+  if (record.full) say(full_message(), true);
   set_waiting(step.next);
   // The first question drawn: the page is ready for the teacher (bench/web.mjs reads it).
   if (!performance.getEntriesByName('first-prompt').length) {
@@ -186,20 +204,26 @@ function ended(run, record) {
   offer_written(record);
   if (record.stopped) {
     grid.echo('^C');
-    say('止めました。それまでに書かれた得点分布ファイルはダウンロードできます。');
+    say(say_text('ended_stopped'));
   } else if (record.crashed !== null) {
-    say('プログラムが途中で異常終了しました（ブラウザのメモリが足りないなど）。それまでに書かれた得点分布ファイルはダウンロードできます。', true);
+    say(say_text('ended_crashed'), true);
   } else if (record.full) {
-    say(full_message, true);
+    say(full_message(), true);
   } else if (record.status === 0) {
-    say(record.written.size ? '終わりました。得点分布ファイルをダウンロードできます。' : '終わりました。');
+    say(say_text(record.written.size ? 'ended_done_with_files' : 'ended_done'));
   } else {
-    say('エラーで止まりました。止まった場所と理由は次のとおりです（画面にも出ています）。', true);
+    say(say_text('ended_fatal'), true);
   }
   // A fatal stop's lines (standard error) also here, where the teacher looks: on the
-  // screen they may stand far up, amid the mini map.
-  stop_lines.textContent = new TextDecoder().decode(whole_bytes(record.errors)).replace(/\n$/, '');
-  stop_lines.hidden = record.stopped || record.crashed !== null || record.status === 0 || !stop_lines.textContent;
+  // screen they may stand far up, amid the mini map. Beside them, in plain words, what
+  // happened and what to do.
+  const errors = new TextDecoder().decode(whole_bytes(record.errors)).replace(/\n$/, '');
+  stop_lines.textContent = errors;
+  stop_lines.hidden = record.stopped || record.crashed !== null || record.status === 0 || !errors;
+  if (!stop_lines.hidden && !record.full) {
+    const plain = stop_explained(errors);
+    say(`${say_text('ended_fatal')}${say_text(plain.name, plain.values)}`, true);
+  }
 }
 
 function clear_results() {
@@ -232,7 +256,7 @@ function on_message(record, message) {
     }
   }
   if (message.type === 'write' && (message.target === 'screen' || message.target === 'errors')) grid.write(message.bytes);
-  if (message.type === 'full') say(full_message, true);
+  if (message.type === 'full') say(full_message(), true);
   if (message.type === 'step') {
     if (message.next === 'nothing') return;
     ask(message, record);
@@ -244,11 +268,10 @@ function on_message(record, message) {
 function offer_column_file(run) {
   const given = run.handed;
   if (!given || !given.changed) return;
-  const stem = given.name.includes('.') ? given.name.slice(0, given.name.lastIndexOf('.') + 1) : `${given.name}.`;
-  offer_download(run.record, given.name, `${base_name(stem)}column.csv`)?.classList.add('column-file');
+  offer_download(run.record, given.name, base_name(given.name))?.classList.add('column-file');
 }
 
-// A new run on the files chosen so far.
+// A new run on the data file chosen: the run's folder holds it alone.
 function start_run() {
   const replaced = current;
   current = null;
@@ -270,69 +293,142 @@ function start_run() {
 }
 
 /**
- * A data file handed to the run under its own name: at once to a run that asks for the
- * data file's name, with its name in the prompt; otherwise to a new run.
+ * A data file handed to the run under its name: at once to a run that asks for the data
+ * file's name, with its name in the prompt; otherwise to a new run. The folder holds
+ * this file alone.
  * @param {string} name
  * @param {Uint8Array} bytes
  */
 function hand_data_file(name, bytes) {
+  const others = [...chosen.keys()].filter((other) => other !== name);
+  chosen.clear();
   chosen.set(name, bytes);
   last_chosen = name;
-  if (current && current.record.status === null && current.record.waiting &&
+  if (others.length === 0 && current && current.record.status === null && current.record.waiting &&
       current.record.waiting.next === 'data_file_name') {
     current.add_files([[name, bytes]]);
     current.handed = handed;
     offer_column_file(current);
     answer.value = last_chosen;
     answer.focus({preventScroll: true});
-    say('データファイル名を確かめてリターンを押してください。');
+    say(say_text('ask_data_file_name'));
   } else {
     start_run();
   }
 }
 
-/**
- * Column `c` of the chosen data file as the scores: the file of that column alone, or the
- * file as it came when the program reads that already.
- * @param {number} c
- */
-function use_column(c) {
-  if (!data_file) return;
-  const {name, bytes, study} = data_file;
-  const prepared = prepare_column(study, c);
-  handed = {name, study, prepared, changed: prepared.changed, column: c};
-  const note = column_note_text(name, study, c, prepared);
-  column_note.hidden = note === '';
-  column_note.textContent = note;
-  column_in_use(chooser_parts, study, c);
-  hand_data_file(name, prepared.changed ? prepared.bytes : bytes);
+// What the sheet logic is handed in the page: the program's judgement from the worker,
+// fflate's unzip and the browser's XML parser.
+/** @type {import('./sheet/prepare.js').sheet_tools} */
+const tools = {judge: (cells) => runner.judge(cells), unzip: unzipSync, parse_xml};
+
+/** @param {number} c @returns {handed_file} */
+function handed_of(c) {
+  const ready = /** @type {prepared} */ (data_file?.ready);
+  const source = /** @type {import('./sheet/column_file.js').table_source} */ (ready.opened.source);
+  return {
+    name: ready.column_file.name,
+    changed: ready.changed,
+    encoding: ready.opened.encoding.startsWith('utf-16') ? 'utf-8' : ready.opened.encoding || 'utf-8',
+    title: [ready.study.test_name, ready.head].filter(Boolean).join(' '),
+    row_of: (line) => {
+      const row = ready.changed ? source_row(source, ready.file, line, c) : null;
+      return row && {line: row.line, text: row.text, reason: say_text(rejected_reason(row.cell))};
+    },
+  };
 }
 
 /**
- * Files chosen or dropped join the run's folder; the first is the data file. When its
- * first column is not the scores the teacher is asked for the column first.
- * @param {FileList} file_list
+ * Column `c` of the chosen data file as the scores: the file of that column alone, or the
+ * file as it came when the program reads that already; no run when it holds no score, or
+ * more than a run reads.
+ * @param {number} c
  */
-async function choose(file_list) {
-  if (!file_list.length) return;
+async function use_column(c) {
+  if (!data_file) return;
+  const chosen_now = data_file;
+  say(say_text('preparing'));
+  const ready = await prepare_column(chosen_now.opened, chosen_now.study, c);
+  if (data_file !== chosen_now) return;  // another file was chosen meanwhile
+  chosen_now.ready = ready;
+  const note = column_note_text(chosen_now.opened.name, ready);
+  column_note.hidden = note === '';
+  column_note.textContent = note;
+  show_left_out(left_out_box, ready);
+  column_in_use(chooser_parts, chosen_now.study, c);
+  const blocker = await run_blocker(ready, tools.judge);
+  if (data_file !== chosen_now) return;
+  if (blocker.why) {
+    say(say_text(/** @type {any} */ (blocker.why), {count: blocker.scores}), true);
+    return;
+  }
+  handed = handed_of(c);
+  hand_data_file(ready.column_file.name, ready.column_file.bytes);
+}
+
+/**
+ * Opens a data file: refused with its message when the page cannot read it (nothing is
+ * copied of a file larger than the run's folder); otherwise studied, and the teacher asked
+ * for the column (and the sheet) where the first column is not plainly the scores.
+ * @param {File} file
+ * @param {string | number} [sheet]
+ */
+async function open_data_file(file, sheet) {
   chooser_parts.box.hidden = true;  // until this file has been looked at
-  const read = await read_chosen(file_list);
+  column_note.hidden = true;
+  left_out_box.hidden = true;
+  data_file = null;
+  if (file.size > folder_limit) {
+    say(say_text('refused_too_big', {size: size_text(file.size), limit: size_text(folder_limit)}), true);
+    return;
+  }
+  say(say_text('reading'));
+  const [[name, bytes]] = await read_chosen([file]);
   // A run that computes is ended: the file is for a new run, and the program is free
   // to judge its cells.
   if (current && current.record.status === null && document.body.dataset.waiting === '' && current.record.waiting) {
     runner.stop();
   }
-  for (const [name, bytes] of read.slice(1)) chosen.set(name, bytes);
-  const [name, bytes] = read[0];
-  const study = await study_data_file(bytes, (cells) => runner.judge(cells));
-  data_file = {name, bytes, study};
-  if (study.ask) {
-    column_note.hidden = true;
-    show_columns(chooser_parts, study, name);
-    say('得点の列を確かめてください。');
+  const opened = await open_file(name, bytes, tools, {sheet});
+  if (opened.refused) {
+    say(say_text(/** @type {any} */ (opened.refused)), true);
     return;
   }
-  use_column(0);
+  const study = await study_table(opened.rows, tools.judge, opened.complete);
+  const mine = {file, opened, study, ready: /** @type {prepared | null} */ (null)};
+  data_file = mine;
+  if (study.ask || opened.sheets.length > 1) {
+    show_columns(chooser_parts, {file_name: name, study, rows: opened.rows, sheets: opened.sheets, sheet: opened.sheet});
+    say(say_text('confirm_column'));
+    return;
+  }
+  await use_column(study.proposed);
+}
+
+/**
+ * Files chosen or dropped: one is the data file; of several, the teacher picks one.
+ * @param {FileList | File[]} file_list
+ */
+async function choose(file_list) {
+  const files = [...file_list];
+  file_choice.hidden = true;
+  if (files.length === 0) return;
+  if (files.length === 1) {
+    await open_data_file(files[0]);
+    return;
+  }
+  const buttons = files.map((file) => {
+    const button = Object.assign(document.createElement('button'), {type: 'button', textContent: file.name});
+    button.addEventListener('click', () => {
+      file_choice.hidden = true;
+      void open_data_file(file);
+    });
+    return button;
+  });
+  /** @type {HTMLElement} */ (file_choice.querySelector('.file-choice-buttons')).replaceChildren(...buttons);
+  file_choice.hidden = false;
+  say(say_text('choose_one_file', {count: files.length}));
+  buttons[0].focus({preventScroll: true});
 }
 
 answer.addEventListener('compositionstart', () => { composing = true; });
@@ -352,7 +448,7 @@ answer.addEventListener('keydown', (event) => {
   answer.readOnly = true;
   set_waiting('');  // the run computes
   grid.echo(typed);
-  say('計算しています…');
+  say(say_text('computing'));
   current.give_line(encoder.encode(typed));
 });
 
@@ -363,11 +459,15 @@ chooser.addEventListener('change', () => {
 stop_button.addEventListener('click', () => runner.stop());
 again_button.addEventListener('click', start_run);
 screen_box.addEventListener('click', () => { if (!answer.disabled) answer.focus({preventScroll: true}); });
-chooser_parts.confirm.addEventListener('click', () => use_column(Number(chooser_parts.table.dataset.proposed)));
+chooser_parts.confirm.addEventListener('click', () => void use_column(Number(chooser_parts.table.dataset.proposed)));
 // A column's head or any of its cells picks it: one click or tap, also for a second run.
 chooser_parts.table.addEventListener('click', (event) => {
   const cell = /** @type {HTMLElement | null} */ (/** @type {Element} */ (event.target).closest('[data-column]'));
-  if (cell && data_file) use_column(Number(cell.dataset.column));
+  if (cell && data_file) void use_column(Number(cell.dataset.column));
+});
+// Another sheet of the file: the file studied again on it.
+chooser_parts.sheet.addEventListener('change', () => {
+  if (data_file) void open_data_file(data_file.file, Number(chooser_parts.sheet.value));
 });
 $('print').addEventListener('click', () => window.print());
 // A window made shorter under the answer box (an on-screen keyboard that takes the lower
@@ -399,8 +499,21 @@ window.addEventListener('drop', (event) => {
 });
 
 // Scripts get a worker of their own, started at their first call, so that their runs
-// never wait behind the teacher's.
-/** @type {any} */ (window).scoredist = script_api(() => make_runner(worker_source));
+// never wait behind the teacher's. `prepare` tells what the page would do with a file.
+const scripts = script_api(() => make_runner(worker_source));
+/** @type {any} */ (window).scoredist = {
+  ...scripts,
+  /**
+   * @param {string} name
+   * @param {Uint8Array} bytes
+   * @param {{column?: string | number, sheet?: string | number}} [options]
+   */
+  async prepare(name, bytes, options = {}) {
+    if (!(bytes instanceof Uint8Array)) throw new TypeError('bytes must be a Uint8Array');
+    const made = await prepare_file(String(name), bytes.slice(), options, {...tools, judge: (cells) => scripts.judge(cells)});
+    return made.result;
+  },
+};
 // For the page's own checks: the screen as shown, and how many bytes a file holds.
 /** @type {any} */ (window).__scoredist_page = {
   screen_text: () => grid.text(),

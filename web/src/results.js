@@ -6,17 +6,17 @@ import {download_button} from './download.js';
 
 /** @typedef {import('./figures.js').run_figures} run_figures */
 /** @typedef {import('./worker/core.js').rejected_line} rejected_line */
-/** @typedef {import('./table.js').data_file_study} data_file_study */
-/** @typedef {import('./table.js').prepared_column} prepared_column */
 
 /**
- * What the page gave the run as its data file.
+ * What the page gave the run as its data file: its name in the run's folder, whether the
+ * page made it, and for each of its lines the row of the teacher's file it came from
+ * (its number, its text and why the program counted it, in a teacher's words).
  * @typedef {object} handed_file
  * @property {string} name
- * @property {data_file_study} study
- * @property {prepared_column} prepared
  * @property {boolean} changed whether the run reads the column file rather than the file as it came
- * @property {number} column
+ * @property {string} encoding the teacher's file's, for showing its lines
+ * @property {string} title the test's name and the column's head, for the pictures and the print view
+ * @property {(line: number) => {line: number, text: string, reason: string} | null} row_of
  */
 
 // So many rejected lines are shown; the heading counts them all.
@@ -37,35 +37,40 @@ const element = (tag, properties = {}, children = []) => {
  * The rejected lines as the teacher's file holds them. A line of a file the page prepared
  * is shown as the row of the teacher's file it came from.
  * @param {HTMLElement} box
- * @param {{name: string, lines: rejected_line[]}} rejected
+ * @param {{name: string, lines: rejected_line[], count?: number}} rejected
  * @param {handed_file | null} handed
  */
 export function show_rejected(box, rejected, handed) {
   const {name, lines} = rejected;
+  const count = rejected.count ?? lines.length;
   const ours = handed && (name === handed.name || name === `./${handed.name}`) ? handed : null;
-  const decoder = new TextDecoder(ours ? ours.study.encoding : 'utf-8');
+  const decoder = new TextDecoder(ours ? ours.encoding : 'utf-8');
   const rows = lines.slice(0, rejected_shown).map((entry) => {
     let number = entry.line;
     let text = decoder.decode(entry.bytes);
-    const row = ours && ours.changed ? ours.prepared.lines[entry.line - 1] : undefined;
+    let reason = '';
+    const row = ours && ours.changed ? ours.row_of(entry.line) : null;
     if (row) {
       number = row.line;
       text = row.text;
+      reason = row.reason;
     } else if (entry.length > entry.bytes.length) {
       text += '…';
     }
     return element('tr', {}, [element('td', {className: 'line', textContent: String(number)}),
-                              element('td', {className: 'text', textContent: text})]);
+                              element('td', {className: 'text', textContent: text}),
+                              element('td', {className: 'reason', textContent: reason})]);
   });
   /** @type {HTMLElement} */ (box.querySelector('tbody')).replaceChildren(...rows);
-  box.dataset.count = String(lines.length);
-  /** @type {HTMLElement} */ (box.querySelector('h2')).textContent = lines.length
-    ? `エラー/欠席に数えた行（${lines.length} 行）`
+  box.dataset.count = String(count);
+  /** @type {HTMLElement} */ (box.querySelector('h2')).textContent = count
+    ? `エラー/欠席に数えた行（${count} 行）`
     : 'エラー/欠席に数えた行はありません';
-  /** @type {HTMLElement} */ (box.querySelector('table')).hidden = lines.length === 0;
+  /** @type {HTMLElement} */ (box.querySelector('table')).hidden = count === 0;
   const more = /** @type {HTMLElement} */ (box.querySelector('.more'));
-  more.hidden = lines.length <= rejected_shown;
-  more.textContent = `ほかに ${lines.length - rejected_shown} 行あります（最初の ${rejected_shown} 行を表示しています）。`;
+  const shown = Math.min(lines.length, rejected_shown);
+  more.hidden = count <= shown;
+  more.textContent = `ほかに ${count - shown} 行あります（最初の ${shown} 行を表示しています）。`;
   box.hidden = false;
 }
 

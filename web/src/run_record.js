@@ -20,8 +20,9 @@ import {append_bytes, cut_bytes, new_byte_buffer, write_bytes} from './bytes.js'
  * @property {number | null} status the exit status once the run has ended
  * @property {boolean} stopped
  * @property {string | null} crashed what ended the program unexpectedly, if anything did
- * @property {{name: string, lines: rejected_line[]} | null} rejected once the scores are read
+ * @property {{name: string, count: number, lines: rejected_line[]} | null} rejected once the scores are read: the count, and the first lines
  * @property {{blocks: string, scores: string} | null} pictures once the blocks are made, as SVG
+ * @property {{name: string, why: string}[]} refused the names handed that the folder could not hold, and why
  */
 
 /**
@@ -42,6 +43,7 @@ export function new_run_record(files = []) {
     crashed: null,
     rejected: null,
     pictures: null,
+    refused: [],
   };
   hold_files(record, files);
   return record;
@@ -97,7 +99,11 @@ export function take_message(record, message) {
       record.full = true;
       break;
     case 'rejected':
-      record.rejected = {name: message.name, lines: message.lines};
+      record.rejected = {name: message.name, count: message.count ?? message.lines.length, lines: message.lines};
+      break;
+    case 'started':
+    case 'added':
+      record.refused.push(...(message.refused ?? []));
       break;
     case 'pictures':
       record.pictures = {blocks: message.blocks, scores: message.scores};

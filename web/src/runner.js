@@ -7,7 +7,7 @@ import {bytes_between, whole_bytes} from './bytes.js';
 import {hold_files, new_run_record, take_message} from './run_record.js';
 
 /** @typedef {import('./run_record.js').run_record} run_record */
-/** @typedef {import('./table.js').judged_cells} judged_cells */
+/** @typedef {import('./sheet/study.js').judged_cells} judged_cells */
 /** @typedef {[string, Uint8Array | null][]} folder_files the run's folder: names, and bytes or null for a folder */
 
 // The files of the run's folder together may hold this many bytes; past it a write fails
@@ -240,9 +240,15 @@ export function script_api(make) {
         stopped: record.stopped,
         full: record.full,
         crashed: record.crashed,
+        refused: record.refused,
       };
     },
     stop() { return made ? made.stop() : false; },
+    /**
+     * What the program makes of each cell (window.scoredist.prepare's judge).
+     * @param {Uint8Array[]} cells
+     */
+    judge(cells) { return the_runner().judge(cells); },
     ready() { return the_runner().ready(); },
   };
 }

@@ -1,4 +1,4 @@
-// Reading the files a teacher chooses (web/src/files.js) and the cells of the screen a
+// The names of the files a teacher chooses (web/src/files.js) and the cells of the screen a
 // character takes (web/src/cells.js, over the table web/make_cell_widths.py writes).
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
@@ -7,22 +7,10 @@ import {mkdtempSync, rmSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
-import {base_name, decode_data_file} from '../../../web/src/files.js';
+import {base_name} from '../../../web/src/files.js';
 import {cells_of, cells_of_text, read_cell_widths} from '../../../web/src/cells.js';
 
 const top = path.resolve(import.meta.dirname, '../../..');
-
-test('decode_data_file: UTF-8 with and without its byte-order mark, else Shift_JIS', () => {
-  const cases = [
-    {what: 'UTF-8', bytes: [0xe5, 0xbe, 0x97, 0x0a], text: '得\n', encoding: 'utf-8', bom: false},
-    {what: 'UTF-8 with the mark', bytes: [0xef, 0xbb, 0xbf, 0x37, 0x32], text: '72', encoding: 'utf-8', bom: true},
-    {what: 'Shift_JIS', bytes: [0x93, 0xbe, 0x93, 0x5f], text: '得点', encoding: 'shift_jis', bom: false},
-    {what: 'nothing', bytes: [], text: '', encoding: 'utf-8', bom: false},
-  ];
-  for (const c of cases) {
-    assert.deepEqual(decode_data_file(Uint8Array.from(c.bytes)), {text: c.text, encoding: c.encoding, bom: c.bom}, c.what);
-  }
-});
 
 test('base_name: the last part of a name from the folder\'s top', () => {
   for (const [name, base] of [['a.tbl.txt', 'a.tbl.txt'], ['2024/1組.tbl.txt', '1組.tbl.txt'], ['a/b/', '']]) {

@@ -64,7 +64,56 @@ export const texts = {
   rejected_date: () => '日付',
   rejected_number_and_text: () => '数のあとに文字',
   rejected_other: () => '数として読めません',
+  // The run's questions, in the status line while the run waits for them.
+  ask_data_file_name: () => 'データファイル名を確かめてリターンを押してください。',
+  ask_choose_or_drop: () => 'データファイルを選ぶか、この画面にドロップしてください（名前を入力しても構いません）。',
+  ask_return_after_no_dot: () => 'リターンを押すと終わります。',
+  ask_return_after_capacity: () => 'データが多すぎて、1 回に読める 9999 個を超えました。リターンを押すと終わります。ファイルを組ごとに分けて、それぞれ実行してください。',
+  ask_score_range: () => '最小値と最大値を入力してリターン（そのままリターンで表示の範囲）。',
+  // The highest score lies above the range proposed: the range to type instead.
+  ask_score_range_over: (/** @type {{max: string, top: string}} */ n) =>
+    `最高点 ${n.max} は表示の範囲の外です。「0 ${n.top}」のように、最高点を含む範囲を入力してリターンを押してください。`,
+  ask_block_count: () => '分割数を入力してリターン（そのままリターンで 10）。',
+  ask_final_return: () => '得点分布ファイルができました。ダウンロードできます。リターンで終わります。',
+  // While the page or the run works.
+  computing: () => '計算しています…',
+  reading: () => 'ファイルを読んでいます…',
+  preparing: () => '得点の列を読んでいます…',
+  confirm_column: () => '得点の列を確かめてください。',
+  choose_one_file: (/** @type {{count: number}} */ n) => `ファイルが ${n.count} 個選ばれました。実行するファイルを 1 つ選んでください（1 回の実行で読むのは 1 つです）。`,
+  // How the run ended.
+  ended_stopped: () => '止めました。それまでに書かれた得点分布ファイルはダウンロードできます。',
+  ended_crashed: () => 'プログラムが途中で異常終了しました（ブラウザのメモリが足りないなど）。それまでに書かれた得点分布ファイルはダウンロードできます。もう一度実行できます。',
+  ended_done_with_files: () => '終わりました。得点分布ファイルをダウンロードできます。',
+  ended_done: () => '終わりました。',
+  ended_fatal: () => 'エラーで止まりました。止まった場所と理由は次のとおりです（画面にも出ています）。',
+  // Beside a fatal stop's English reason: what happened and what to do, plainly.
+  stop_not_in_folder: (/** @type {{name: string}} */ n) =>
+    `「${n.name}」はありません。ブラウザ版が読めるのは、「データファイルを選ぶ」で選んだ（またはドロップした）ファイルだけです。名前を入力せずに、ファイルを選んでください。`,
+  stop_permission: () => 'ファイルを開けませんでした。ファイルを選び直して、もう一度実行してください。',
+  stop_directory: () => '入力した名前はフォルダです。ファイルの名前を入力するか、ファイルを選んでください。',
+  stop_same_file: () => '得点分布ファイルの名前がデータファイルと同じになるため、書けませんでした。データファイルの名前を変えて（.tbl.txt で終わらない名前に）選び直してください。',
+  stop_other: () => '思わぬところで止まりました。ファイルを選び直して、もう一度実行してください。',
+  // The folder's limit reached while the table file was written.
+  full_file_too_big: () => 'ファイルが大きすぎて、ブラウザの中に得点分布ファイルを書く場所が足りなくなりました（上限は全部で 256 MiB）。得点の列だけを CSV に保存して選び直してください。',
+  full_blocks: () => 'ブラウザの中のファイルが上限の 256 MiB に達したため、得点分布ファイルを書き続けられませんでした（ディスクがいっぱいになったときと同じ止まり方です）。分割数を減らしてもう一度実行してください。',
 };
+
+/**
+ * The plain words for a fatal stop, from its lines on standard error: the name of the text
+ * and its values.
+ * @param {string} errors
+ * @returns {{name: keyof typeof texts, values: object}}
+ */
+export function stop_explained(errors) {
+  const missing = /File '(.*)' does not exist/.exec(errors);
+  if (missing) return {name: 'stop_not_in_folder', values: {name: missing[1]}};
+  if (/No space left on device/.test(errors)) return {name: 'full_blocks', values: {}};
+  if (/Permission denied/.test(errors)) return {name: 'stop_permission', values: {}};
+  if (/is a directory/i.test(errors)) return {name: 'stop_directory', values: {}};
+  if (/opened for READ|already opened in another unit/.test(errors)) return {name: 'stop_same_file', values: {}};
+  return {name: 'stop_other', values: {}};
+}
 
 /**
  * A text of the table by its name.

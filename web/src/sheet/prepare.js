@@ -240,3 +240,69 @@ export async function run_blocker(ready, judge, pause = make_pauser()) {
   if (scores > most_scores) return {why: 'too_many', scores};
   return {why: '', scores};
 }
+
+/**
+ * What the page does with a file, as window.scoredist.prepare tells it: the kind of file,
+ * the sheet read, the header's row, the column read, the rows left out and why, the cells
+ * the page rewrote, the column file the run then reads, and every message the page shows.
+ * @typedef {object} prepare_result
+ * @property {opened_file['kind']} kind
+ * @property {{index: number, name: string, names: string[]} | null} sheet
+ * @property {number | null} header_row the header's row number in the teacher's file
+ * @property {string} test_name
+ * @property {{index: number, head: string} | null} column null when nothing can be read
+ * @property {{index: number, head: string, role: string}[]} columns every column, with what it holds
+ * @property {number[]} score_columns
+ * @property {boolean} ask whether the page asks the teacher for the column
+ * @property {{row: number, why: string}[]} rows_left_out
+ * @property {number} cells_changed
+ * @property {{name: string, bytes: Uint8Array} | null} column_file null when no run may start
+ * @property {string[]} messages
+ * @property {string} refused the message that refuses the file or stops the run before it starts, '' for none
+ */
+
+/**
+ * Everything the page does with a file before its run, without the page: the file
+ * opened, studied, its column chosen (`column` by head or index, else the proposal) and
+ * its column file made and checked.
+ * @param {string} name
+ * @param {Uint8Array} bytes
+ * @param {{column?: string | number, sheet?: string | number}} options
+ * @param {sheet_tools} tools
+ */
+export async function prepare_file(name, bytes, options, tools) {
+  const pause = tools.pause ?? make_pauser();
+  const opened = await open_file(name, bytes, tools, options);
+  /** @type {prepare_result} */
+  const result = {kind: opened.kind, sheet: null, header_row: null, test_name: '', column: null, columns: [], score_columns: [],
+                  ask: false, rows_left_out: [], cells_changed: 0, column_file: null, messages: [], refused: ''};
+  if (opened.sheets.length) {
+    result.sheet = {index: opened.sheet, name: opened.sheets[opened.sheet].name, names: opened.sheets.map((s) => s.name)};
+  }
+  if (opened.refused) {
+    result.refused = say(/** @type {any} */ (opened.refused));
+    result.messages.push(result.refused);
+    return {opened, study: null, ready: null, result};
+  }
+  const study = await study_table(opened.rows, tools.judge, opened.complete);
+  const c = choose_column(study, options.column);
+  const ready = await prepare_column(opened, study, c, pause);
+  const blocker = await run_blocker(ready, tools.judge, pause);
+  Object.assign(result, {
+    header_row: study.header_row >= 0 ? opened.rows[study.header_row].line : null,
+    test_name: study.test_name,
+    column: {index: c, head: ready.head},
+    columns: study.roles.map((role, index) => ({index, head: study.heads[index] ?? '', role})),
+    score_columns: study.score_columns,
+    ask: study.ask,
+    rows_left_out: ready.file.left_out.map(({row, why}) => ({row, why: say(why.why, why)})),
+    cells_changed: ready.file.rewritten,
+    column_file: blocker.why ? null : ready.column_file,
+    messages: [...ready.notes],
+  });
+  if (blocker.why) {
+    result.refused = say(/** @type {any} */ (blocker.why), {count: blocker.scores});
+    result.messages.push(result.refused);
+  }
+  return {opened, study, ready, result};
+}

@@ -60,7 +60,7 @@ const number_headers = ['番号', '出席番号', '出席番', '出番', '番', 
                         '受験番号', '整理番号', '通し番号', '個人番号', '#'];
 const class_headers = ['組', 'クラス', '学級', 'class', '年組', 'ホームルーム', 'hr'];
 const name_headers = ['氏名', '名前', '生徒名', '生徒氏名', 'なまえ', 'name', 'ふりがな', 'フリガナ', 'よみ', 'かな', '姓', '名'];
-const other_headers = ['性別', '男女', '備考', '学年', 'メモ', '出欠', '欠席', '評価', '評定', '順位', '偏差値'];
+const other_headers = ['性別', '男女', '備考', '学年', 'メモ', '出欠', '欠席', '評価', '評定', '順位', '偏差値', '受験日', '日付', '実施日'];
 
 // What stands in a score cell for a student who was absent.
 export const absent_words = ['欠席', '欠', '休', '病欠', '公欠', '未受験', '未', '追試', 'na', 'n/a', '-', '―', '×', '*', '欠課'];
@@ -182,7 +182,7 @@ export async function study_table(rows, judge, complete) {
       filled += 1;
       if (is_score(r, c) || is_absent(r, c)) scores += 1;
     }
-    return {filled, scores, mostly_scores: filled > 0 && scores * 2 > filled};
+    return {filled, scores, mostly_scores: filled > 0 && scores * 2 >= filled};
   };
   const kind_all = Array.from({length: columns}, (_, c) => column_kind(c, 0));
   // A student's row: a score in some column of scores, nothing else there but scores,
@@ -328,6 +328,7 @@ function column_roles(rows, kinds, looks, heads, left_out, from, columns, is_sco
       texts.every((t) => /^(\d{1,2}組|[A-Za-zＡ-Ｚａ-ｚ]|\d{1,2}-\d{1,2}|[0-9０-９]{1,2}|[一二三四五六七八九十]+組)$/.test(t)) &&
       !texts.every((t) => /^\d+$/.test(t) && !said);
     if (said === 'number' || (said !== 'score' && in_order)) return 'number';
+    if (texts.length > 0 && texts.filter(looks_like_date).length * 2 > texts.length) return 'other';
     if (said === 'class' || (said === '' && classes && texts.some((t) => !/^\d+$/.test(t)))) return 'class';
     if (said === 'name') return 'name';
     if (look.mostly_scores && said !== 'other') return 'score';

@@ -194,6 +194,7 @@ export function serial_date(serial, from_1904) {
   const days = Math.floor(serial);
   const minutes = Math.round((serial - days) * 24 * 60);
   if (!from_1904 && days < 1) return minutes ? `${Math.floor(minutes / 60)}:${String(minutes % 60).padStart(2, '0')}` : '0:00';
+  if (!from_1904 && days === 60) return date_text(1900, 2, 29, minutes);
   const base = from_1904 ? Date.UTC(1904, 0, 1) : Date.UTC(1899, 11, 30);
   const shifted = !from_1904 && days < 61 ? days + 1 : days;
   const at = new Date(base + shifted * 86400000);

@@ -130,7 +130,9 @@ export async function start_program(values, tell, create = /** @type {any} */ (g
      */
     reset(limit) { m._scoredist_web_reset(limit); },
     /**
-     * Puts files (null: a folder) into the folder; the names that could not be laid out.
+     * Puts files (null: a folder) into the folder; the names that could not be laid out, each
+     * with the system's reason.
+     * @returns {{name: string, why: string}[]}
      * @param {[string, Uint8Array | null][]} files
      */
     add_files(files) {
@@ -140,7 +142,7 @@ export async function start_program(values, tell, create = /** @type {any} */ (g
         const error = bytes === null
           ? with_bytes([name_bytes], (n, ns) => m._scoredist_web_add_folder(n, ns))
           : with_bytes([name_bytes, bytes], (n, ns, b, bs) => m._scoredist_web_add_file(n, ns, b, bs));
-        if (error !== 0) refused.push(name);
+        if (error !== 0) refused.push({name, why: text_at(m._scoredist_web_text(), m._scoredist_web_error_text(error))});
       }
       return refused;
     },
@@ -175,22 +177,24 @@ export async function start_program(values, tell, create = /** @type {any} */ (g
       return {readings, values};
     },
     /**
-     * Once the scores are read: every line of the data file the reading rejected, and the
-     * name the run opened it by; null before.
-     * @returns {{name: string, lines: rejected_line[]} | null}
+     * Once the scores are read: how many lines of the data file the reading rejected, the
+     * first `most` of them, and the name the run opened it by; null before.
+     * @param {number} [most]
+     * @returns {{name: string, count: number, lines: rejected_line[]} | null}
      */
-    rejected() {
-      const count = m._scoredist_web_list_rejected();
+    rejected(most = 0x7fffffff) {
+      const count = m._scoredist_web_list_rejected_up_to(most);
       if (count < 0) return null;
+      const listed = m._scoredist_web_rejected_listed();
       const first = m._scoredist_web_rejected_table() >> 2;
-      const table = m.HEAPU32.subarray(first, first + 3 * count);
+      const table = m.HEAPU32.subarray(first, first + 3 * listed);
       const data = m._scoredist_web_rejected_data();
       const lines = [];
-      for (let i = 0; i < count; ++i) {
+      for (let i = 0; i < listed; ++i) {
         const [line, start, length] = table.subarray(3 * i, 3 * i + 3);
         lines.push({line, length, bytes: m.HEAPU8.slice(data + start, data + start + Math.min(length, longest_shown_line))});
       }
-      return {name: text_at(m._scoredist_web_data_file_name(), m._scoredist_web_data_file_name_size()), lines};
+      return {name: text_at(m._scoredist_web_data_file_name(), m._scoredist_web_data_file_name_size()), count, lines};
     },
     /**
      * Once the blocks are made: the block table and the whole-number chart as SVG; null

@@ -10,6 +10,9 @@ import {start_program} from './core.js';
 /** @typedef {import('./core.js').program} program */
 /** @typedef {import('./core.js').step} step */
 
+// So many rejected lines are posted to the page (it shows 1000); the count has them all.
+const rejected_posted = 1000;
+
 const worker = /** @type {DedicatedWorkerGlobalScope} */ (/** @type {unknown} */ (self));
 
 /** @param {object} message @param {Transferable[]} [transfer] */
@@ -60,7 +63,9 @@ function take(core, message) {
       const step = core.give_line(message.bytes);
       // What the page shows beside the screen arrives before the question it goes with.
       if (step.next === 'score_range') {
-        const rejected = core.rejected();
+        // The count and the lines the page shows, not every line: a file of millions of
+        // rejected lines would hold the page up while it takes them.
+        const rejected = core.rejected(rejected_posted);
         if (rejected) post({type: 'rejected', ...rejected});
       }
       if (step.next === 'final_return') {
