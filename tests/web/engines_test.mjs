@@ -79,27 +79,27 @@ for (const engine of chosen_engines) {
         const view = playwright_view(page);
         assert.equal(await steps.choose_file(view, {name: 'year.csv', bytes: year}), 'asked');
         const chooser = await steps.column_chooser(view);
-        assert.match(chooser.question, /1 行目は見出し/);
+        assert.match(chooser.question, /見出しの行があります/);
         assert.equal(chooser.proposed, 0);
         assert.deepEqual(chooser.rows[0], ['69', '1', '1']);
-        await steps.confirm_column(view, 'year.csv');
+        await steps.confirm_column(view, 'year_得点.csv');
         assert.match(await steps.column_note(view), /^year\.csv の 1 列目（A 列「得点」）を得点として読みます。/);
         await steps.run_to_the_end(view, '0 100', '10');
-        const expected = console_run({'year.csv': year_scores}, 'year.csv\n0 100\n10\n\n');
-        const table = await steps.download(view, 'year.tbl.txt');
-        assert.ok(table.equals(expected.files['year.tbl.txt']), 'the table file is the console\'s on the score column');
+        const expected = console_run({'year_得点.csv': year_scores}, 'year_得点.csv\n0 100\n10\n\n');
+        const table = await steps.download(view, 'year_得点.tbl.txt');
+        assert.ok(table.equals(expected.files['year_得点.tbl.txt']), 'the table file is the console\'s on the score column');
         assert.deepEqual(await steps.statistics(view), steps.statistics_of(expected.screen.toString()));
-        const absent = year.toString().split('\r\n').map((l, i) => ({line: i + 1, text: l})).filter(({text}) => text.startsWith('欠席'));
+        const absent = year.toString().split('\r\n').map((l, i) => ({line: i + 1, text: l, reason: '欠席'})).filter(({text}) => text.startsWith('欠席'));
         assert.ok(absent.length > 0);
         assert.deepEqual((await steps.rejected_lines(view)).rows, absent);
         const shown = await steps.pictures(view);
         steps.bars_match(shown.blocks, steps.mini_map(await steps.screen_text(view)), 'the block chart');
         steps.bars_match(shown.scores, steps.chart_rows(table), 'the histogram');
-        // The pictures' downloads, each under the data file's name.
-        const svg = (await steps.download(view, 'year.blocks.svg')).toString();
-        assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg"') && svg.includes('year.csv ブロックごとの人数'));
+        // The pictures' downloads, each under the data file's name and the column's head, and so titled.
+        const svg = (await steps.download(view, 'year_得点.blocks.svg')).toString();
+        assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg"') && svg.includes('year.csv 得点 ブロックごとの人数'));
         assert.equal((svg.match(/<rect class="bar"/g) ?? []).length, shown.blocks.bars.length);
-        const png = await steps.download(view, 'year.scores.png');
+        const png = await steps.download(view, 'year_得点.scores.png');
         assert.ok(png.subarray(0, 8).equals(Buffer.from('89504e470d0a1a0a', 'hex')), 'a PNG');
         assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1600, 900], 'twice the picture\'s size');
         writeFileSync(path.join(shots, `${engine}-year.scores.png`), png);

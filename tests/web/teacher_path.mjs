@@ -26,12 +26,19 @@ export async function open_page(browser, url, {viewport = {width: 1100, height: 
 export const waiting_for = (page, what) => page.waitForSelector(`body[data-waiting="${what}"]`);
 
 // Step 1, the file chosen with the button: resolves with 'asked' when the page shows
-// the column chooser, 'ready' when the name stands in the prompt.
+// the column chooser, 'ready' when a name stands in the prompt (`name`, or the name of the
+// file the page made of it, which begins as `name` does), 'refused' when the page says in
+// the status line why it starts no run.
 export async function choose_file(page, {name, bytes}) {
+  await page.evaluate(() => { document.getElementById('status').dataset.before = document.getElementById('status').textContent; });
   await page.setInputFiles('#choose', {name, mimeType: 'text/csv', buffer: Buffer.from(bytes)});
   const handle = await page.waitForFunction((n) => {
     if (!document.getElementById('columns').hidden) return 'asked';
-    return document.getElementById('answer').value === n && document.body.dataset.waiting === 'data_file_name' ? 'ready' : false;
+    const status = document.getElementById('status');
+    if (status.classList.contains('alarm') && status.textContent !== status.dataset.before) return 'refused';
+    const stem = n.includes('.') ? n.slice(0, n.lastIndexOf('.')) : n;
+    const value = document.getElementById('answer').value;
+    return (value === n || value.startsWith(`${stem}_`)) && document.body.dataset.waiting === 'data_file_name' ? 'ready' : false;
   }, name);
   return handle.jsonValue();
 }
@@ -81,7 +88,8 @@ async function press(page, selector, how) {
 }
 
 // Step 2, the proposal confirmed, or another column picked (from 0), by 'click',
-// 'touch' or 'keyboard'; resolves once the data file's name stands in the prompt.
+// 'touch' or 'keyboard'; resolves once `name` stands in the prompt: the name of the file
+// the page made of the column (`year_得点.csv`), or the data file's own.
 export async function confirm_column(page, name, how = 'click') {
   await press(page, '#columns-confirm', how);
   await prompt_holds(page, name);
@@ -92,9 +100,11 @@ export async function pick_column(page, name, column, how = 'click') {
   await prompt_holds(page, name);
 }
 
+// `name` null: whatever name the page gave the file, once the column is confirmed.
 async function prompt_holds(page, name) {
-  await page.waitForFunction((n) => document.getElementById('answer').value === n &&
-                             document.body.dataset.waiting === 'data_file_name', name);
+  await page.waitForFunction((n) => (n === null ? document.getElementById('columns').dataset.confirmed === 'true' &&
+                                     document.getElementById('answer').value !== ''
+    : document.getElementById('answer').value === n) && document.body.dataset.waiting === 'data_file_name', name);
 }
 
 // The line that says which column was read and what was changed ('' when none).
@@ -146,7 +156,8 @@ export async function rejected_lines(page) {
       count: Number(box.dataset.count),
       heading: box.querySelector('h2').textContent,
       rows: [...box.querySelectorAll('tbody tr')].map((row) => ({
-        line: Number(row.cells[0].textContent), text: row.cells[1].textContent})),
+        line: Number(row.cells[0].textContent), text: row.cells[1].textContent,
+        ...(row.cells[2]?.textContent ? {reason: row.cells[2].textContent} : {})})),
     };
   });
 }
@@ -201,25 +212,26 @@ const png_signature = Buffer.from('89504e470d0a1a0a', 'hex');
 
 // Every download of a run of year.csv's 得点 column (the column file, the table file, both
 // pictures as SVG and PNG) by the keyboard alone, each against what it must be: the one
-// column the page made, the console's table file on it, the pictures shown. The SVG is
-// taken twice by Return, as a teacher who is not sure it worked presses again.
+// column the page made, the console's table file on it, the pictures shown; all named
+// after the file and the column's head. The SVG is taken twice by Return, as a teacher
+// who is not sure it worked presses again.
 export async function check_keyboard_downloads(page, year) {
   assert.equal(await choose_file(page, {name: 'year.csv', bytes: year}), 'asked');
-  await confirm_column(page, 'year.csv', 'keyboard');
+  await confirm_column(page, 'year_得点.csv', 'keyboard');
   await run_to_the_end(page, '0 100', '10');
   const one_column = Buffer.from(year.toString().split('\r\n').slice(1).filter((l) => l !== '')
     .map((l) => l.split(',')[0]).join('\n') + '\n');
-  const expected = console_run({'year.csv': one_column}, 'year.csv\n0 100\n10\n\n');
-  assert.ok((await download_by_keyboard(page, 'year.tbl.txt')).equals(expected.files['year.tbl.txt']), 'the table file');
-  assert.ok((await download_by_keyboard(page, 'year.column.csv')).equals(one_column), 'the column file the run read');
+  const expected = console_run({'year_得点.csv': one_column}, 'year_得点.csv\n0 100\n10\n\n');
+  assert.ok((await download_by_keyboard(page, 'year_得点.tbl.txt')).equals(expected.files['year_得点.tbl.txt']), 'the table file');
+  assert.ok((await download_by_keyboard(page, 'year_得点.csv')).equals(one_column), 'the column file the run read');
   const shown = await pictures(page);
   for (const kind of ['blocks', 'scores']) {
-    const svg = (await download_by_keyboard(page, `year.${kind}.svg`)).toString();
-    assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg"'), `year.${kind}.svg is an SVG`);
-    assert.equal((svg.match(/<rect class="bar"/g) ?? []).length, shown[kind].bars.length, `year.${kind}.svg has the bars shown`);
-    assert.equal((await download_again(page, `year.${kind}.svg`)).toString(), svg, `year.${kind}.svg a second time`);
-    const png = await download_by_keyboard(page, `year.${kind}.png`);
-    assert.ok(png.subarray(0, 8).equals(png_signature), `year.${kind}.png is a PNG`);
+    const svg = (await download_by_keyboard(page, `year_得点.${kind}.svg`)).toString();
+    assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg"'), `year_得点.${kind}.svg is an SVG`);
+    assert.equal((svg.match(/<rect class="bar"/g) ?? []).length, shown[kind].bars.length, `year_得点.${kind}.svg has the bars shown`);
+    assert.equal((await download_again(page, `year_得点.${kind}.svg`)).toString(), svg, `year_得点.${kind}.svg a second time`);
+    const png = await download_by_keyboard(page, `year_得点.${kind}.png`);
+    assert.ok(png.subarray(0, 8).equals(png_signature), `year_得点.${kind}.png is a PNG`);
   }
   // After the downloads Return still ends the run, from the answer box.
   await answer(page, '', 'nothing');

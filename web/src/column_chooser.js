@@ -3,6 +3,7 @@
 // with its own button, the sheet picked where the file has several; and the note that says
 // which column was read, what the page changed and which rows it left out.
 import {say} from './sheet/messages.js';
+import {column_letters} from './sheet/prepare.js';
 
 /** @typedef {import('./sheet/study.js').table_study} table_study */
 /** @typedef {import('./sheet/study.js').table_row} table_row */
@@ -37,8 +38,7 @@ const rows_previewed = 8;
  * @param {number} c
  */
 export function column_name(heads, c) {
-  let letters = '';
-  for (let k = c + 1; k > 0; k = Math.floor((k - 1) / 26)) letters = String.fromCharCode(65 + ((k - 1) % 26)) + letters;
+  const letters = column_letters(c);
   const head = heads[c];
   return head ? `${c + 1} 列目（${letters} 列「${head}」）` : `${c + 1} 列目（${letters} 列）`;
 }

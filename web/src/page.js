@@ -16,7 +16,7 @@ import {download_button} from './download.js';
 import {base_name, read_chosen} from './files.js';
 import {download_stem, run_figures, table_file_name} from './figures.js';
 import {cell_grid} from './grid.js';
-import {fill_print_view, show_pictures, show_rejected} from './results.js';
+import {fill_print_view, retitled, show_pictures, show_rejected} from './results.js';
 import {keep_offline} from './offline.js';
 import {folder_limit, make_runner, script_api, start_worker} from './runner.js';
 import {rejected_reason, source_row} from './sheet/column_file.js';
@@ -87,7 +87,7 @@ let handed = null;
  *   ready: prepared | null} | null}
  */
 let data_file = null;
-/** @type {{record: run_record, name: string} | null} what the print view shows once printing begins */
+/** @type {{record: run_record, name: string, heading: string} | null} what the print view shows once printing begins */
 let print_source = null;
 
 /** @param {awaited_name | ''} what */
@@ -237,7 +237,12 @@ function clear_results() {
 window.addEventListener('beforeprint', () => {
   if (!print_source || print_view.childElementCount) return;
   const figures = run_figures(print_source.record, print_source.name);
-  if (figures && print_source.record.pictures) fill_print_view(print_view, figures, print_source.record.pictures);
+  const {pictures} = print_source.record;
+  if (figures && pictures) {
+    const title = print_source.heading && figures.rejected ? {from: figures.rejected.name, to: print_source.heading} : null;
+    const shown = title ? {blocks: retitled(pictures.blocks, title.from, title.to), scores: retitled(pictures.scores, title.from, title.to)} : pictures;
+    fill_print_view(print_view, figures, shown, print_source.heading);
+  }
 });
 
 /** @param {run_record} record @param {any} message */
@@ -247,11 +252,13 @@ function on_message(record, message) {
     show_rejected(rejected_box, record.rejected, current?.handed ?? null);
   }
   if (message.type === 'pictures' && ours && record.pictures) {
-    show_pictures(pictures_box, record.pictures, download_stem(table_file_name(record)));
+    const given = current?.handed;
+    const title = given?.changed && record.rejected ? {from: record.rejected.name, to: given.title} : null;
+    show_pictures(pictures_box, record.pictures, download_stem(table_file_name(record)), title);
     // The print view is made when printing begins: a run of many blocks has large
     // pictures, and the page keeps to the screen until then.
     if (table_file_name(record)) {
-      print_source = {record, name: last_chosen};
+      print_source = {record, name: last_chosen, heading: given?.changed ? given.title : ''};
       print_view.dataset.ready = 'true';
     }
   }
@@ -330,7 +337,7 @@ function handed_of(c) {
     name: ready.column_file.name,
     changed: ready.changed,
     encoding: ready.opened.encoding.startsWith('utf-16') ? 'utf-8' : ready.opened.encoding || 'utf-8',
-    title: [ready.study.test_name, ready.head].filter(Boolean).join(' '),
+    title: [ready.study.test_name || ready.opened.name, ready.head].filter(Boolean).join(' '),
     row_of: (line) => {
       const row = ready.changed ? source_row(source, ready.file, line, c) : null;
       return row && {line: row.line, text: row.text, reason: say_text(rejected_reason(row.cell))};

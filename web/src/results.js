@@ -74,6 +74,26 @@ export function show_rejected(box, rejected, handed) {
   box.hidden = false;
 }
 
+/** @param {string} text */
+const xml_text = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+
+/**
+ * A picture whose title names `to` (the test and the column's head) where the program
+ * wrote the data file's name `from`.
+ * @param {string} svg
+ * @param {string} from
+ * @param {string} to
+ */
+export function retitled(svg, from, to) {
+  const was = `${xml_text(from)} `;
+  const now = `${xml_text(to)} `;
+  let out = svg.replace(`<title>${was}`, `<title>${now}`);
+  const open = /<text class="title"[^>]*>/.exec(out);
+  const at = open ? open.index + open[0].length : -1;
+  if (open && out.startsWith(was, at)) out = out.slice(0, at) + now + out.slice(at + was.length);
+  return out;
+}
+
 /**
  * A picture turned into PNG through a canvas, twice its size for a sharp print.
  * @param {string} svg
@@ -104,9 +124,11 @@ async function png_of(svg) {
  * @param {HTMLElement} box
  * @param {{blocks: string, scores: string}} pictures
  * @param {string} stem
+ * @param {{from: string, to: string} | null} [title] the data file's name in the pictures' titles, and what stands there instead
  */
-export function show_pictures(box, pictures, stem) {
-  const figures = [['blocks', pictures.blocks, 'ブロックごとの人数'], ['scores', pictures.scores, '得点ごとの人数']];
+export function show_pictures(box, pictures, stem, title = null) {
+  const named = (/** @type {string} */ svg) => (title ? retitled(svg, title.from, title.to) : svg);
+  const figures = [['blocks', named(pictures.blocks), 'ブロックごとの人数'], ['scores', named(pictures.scores), '得点ごとの人数']];
   /** @type {HTMLElement} */ (box.querySelector('.figures')).replaceChildren(...figures.map(([kind, svg, caption]) => {
     const drawing = element('div', {className: 'drawing'});
     drawing.innerHTML = svg;
@@ -137,8 +159,9 @@ const table_of = (rows, head_rows = 0) => element('table', {}, rows.map((row, r)
  * @param {HTMLElement} box
  * @param {run_figures} figures
  * @param {{blocks: string, scores: string}} pictures
+ * @param {string} [heading] the test's name and the column's head, above the data file's name
  */
-export function fill_print_view(box, figures, pictures) {
+export function fill_print_view(box, figures, pictures, heading = '') {
   /** @param {string} svg */
   const drawing = (svg) => {
     const made = element('div', {className: 'drawing'});
@@ -147,7 +170,8 @@ export function fill_print_view(box, figures, pictures) {
   };
   const {blocks} = figures;
   box.replaceChildren(
-    element('h1', {textContent: figures.data_file_name}),
+    element('h1', {textContent: heading || figures.data_file_name}),
+    ...(heading ? [element('p', {textContent: figures.data_file_name})] : []),
     element('section', {className: 'print-stats'}, [table_of(figures.statistics.map(({label, value}) => [label, value]))]),
     drawing(pictures.blocks),
     element('h2', {textContent: blocks.title}),

@@ -193,7 +193,7 @@ test('prepare_file: the column chosen by head or index, the names of the column 
                    [{index: 2, head: '数学'}, '2年1組_数学.csv', '80\n70\n88\n']);
   const by_index = (await prepare_file('2年1組.csv', utf8(text), {column: 1}, tools)).result;
   assert.equal(decoded(by_index.column_file.bytes), '72\n欠席\n90\n');
-  assert.deepEqual(by_index.messages, ['表の行でない 1 行（表題・見出し・集計・空の行など）を除きました（一覧は下にあります）。',
+  assert.deepEqual(by_index.messages, ['生徒の行でない 1 行（表題・見出し・集計・空の行など）を除きました（一覧は下にあります）。',
                                        '空欄 1 個を「欠席」にしました。', '全角の数字や「点」の付いた得点 1 個を、半角の数に書き直しました。']);
   for (const [file, head, stem] of [['2年1組.xlsx', '数学', '2年1組_数学'], ['a/b.c.csv', '得点 (100)', 'b.c_得点_(100)'],
                                     ['year', '', 'year'], ['x.csv', 'a/b:c', 'x_a_b_c']]) {

@@ -32,7 +32,7 @@ export const texts = {
   // The note under the column chooser: what the page changed, one sentence each.
   note_column: (/** @type {{file: string, column: string}} */ n) => `${n.file} の ${n.column}を得点として読みます。`,
   note_sheet: (/** @type {{sheet: string}} */ n) => `シート「${n.sheet}」を読みます。`,
-  note_rows_left_out: (/** @type {{count: number}} */ n) => `表の行でない ${n.count} 行（表題・見出し・集計・空の行など）を除きました（一覧は下にあります）。`,
+  note_rows_left_out: (/** @type {{count: number}} */ n) => `生徒の行でない ${n.count} 行（表題・見出し・集計・空の行など）を除きました（一覧は下にあります）。`,
   note_blanks: (/** @type {{count: number}} */ n) => `空欄 ${n.count} 個を「欠席」にしました。`,
   note_rewritten: (/** @type {{count: number}} */ n) => `全角の数字や「点」の付いた得点 ${n.count} 個を、半角の数に書き直しました。`,
   note_quotes: () => '引用符を外しました。',

@@ -159,7 +159,9 @@ export async function prepare_column(opened, study, c, pause = make_pauser()) {
   const head = study.heads[c] ?? '';
   const as_it_came = file.same && opened.kind !== 'xlsx' && opened.kind !== 'ods' && !opened.bom &&
     opened.encoding !== 'utf-16le' && opened.encoding !== 'utf-16be' && opened.bad_bytes === 0;
-  const name = as_it_came ? opened.name : `${column_stem(opened.name, head)}.csv`;
+  // Named after the column's head, or its letter where it has none: two columns of one
+  // file never give the same names.
+  const name = as_it_came ? opened.name : `${column_stem(opened.name, head || `${column_letters(c)}列`)}.csv`;
   /** @type {string[]} */
   const notes = [];
   if (!as_it_came) {
@@ -179,6 +181,16 @@ export async function prepare_column(opened, study, c, pause = make_pauser()) {
   }
   return {opened, study, column: c, head, file, column_file: {name, bytes: as_it_came ? opened.bytes : file.bytes},
           changed: !as_it_came, notes};
+}
+
+/**
+ * A column's letters as a spreadsheet shows them: 0 gives A, 26 gives AA.
+ * @param {number} c
+ */
+export function column_letters(c) {
+  let letters = '';
+  for (let k = c + 1; k > 0; k = Math.floor((k - 1) / 26)) letters = String.fromCharCode(65 + ((k - 1) % 26)) + letters;
+  return letters;
 }
 
 /**

@@ -244,8 +244,9 @@ export async function study_table(rows, judge, complete) {
     if (filled.length !== 1) continue;
     const [text, c] = /** @type {[string, number]} */ (filled[0]);
     if (is_score(r, c) || is_absent(r, c) || roles[c] === 'name') continue;
-    if (note_starts.some((s) => text.trim().startsWith(s)) || roles[c] === 'number' || roles[c] === 'score' ||
-        text.length > 15) {
+    // A mistyped score (`8O`) stays, for the program to count; a sentence does not.
+    const sentence = columns > 1 && (text.length > 15 || text.includes('。'));
+    if (note_starts.some((s) => text.trim().startsWith(s)) || sentence) {
       left_out.set(r, {why: 'why_note'});
     }
   }
@@ -331,7 +332,10 @@ function column_roles(rows, kinds, looks, heads, left_out, from, columns, is_sco
     if (texts.length > 0 && texts.filter(looks_like_date).length * 2 > texts.length) return 'other';
     if (said === 'class' || (said === '' && classes && texts.some((t) => !/^\d+$/.test(t)))) return 'class';
     if (said === 'name') return 'name';
-    if (look.mostly_scores && said !== 'other') return 'score';
+    // A column of scores is filled for a fifth of the students at least: one number beside
+    // a name in a single column (`佐藤,72` among scores) is no column of its own.
+    const students = rows.length - from - [...left_out.keys()].filter((r) => r >= from).length;
+    if (look.mostly_scores && said !== 'other' && (said === 'score' || look.filled * 5 >= students)) return 'score';
     if (said === 'other') return 'other';
     return look.scores * 4 < look.filled ? 'name' : 'other';
   });
