@@ -37,22 +37,55 @@ namespace {
 
 enum class journal_target : int { screen = 1, errors = 2, file = 3 };
 
-// The bytes of one file in pieces of a fixed size, so that a file that grows to the
-// folder's limit never needs a second copy of itself while it moves.
+// The bytes of one file in pieces of up to 1 MiB, so that a file that grows to the
+// folder's limit never needs a second copy of itself while it moves; the last piece holds
+// only as much as the file needs (doubling as it grows), so that a small file takes its
+// own size in memory, not a whole piece.
 struct file_bytes {
   static constexpr std::size_t piece_size = std::size_t{1} << 20;
   std::vector<std::unique_ptr<char[]>> pieces;
+  std::size_t last_capacity = 0;  // of the last piece; every other one is piece_size
   std::uint64_t size = 0;
 
-  void resize(std::uint64_t length) {
+  // Room for `length` bytes, zero-filled past what the file held.
+  void reserve(std::uint64_t length) {
     const std::size_t needed = static_cast<std::size_t>((length + piece_size - 1) / piece_size);
-    while (pieces.size() < needed) pieces.push_back(std::make_unique<char[]>(piece_size));  // zero-filled
-    if (length < size) {
-      pieces.resize(needed);
-      // What lies beyond the end is zero again, as a file that grows back would read it.
-      if (length % piece_size != 0) {
-        const std::size_t from = static_cast<std::size_t>(length % piece_size);
-        std::memset(pieces.back().get() + from, 0, piece_size - from);
+    if (needed == 0) return;
+    if (!pieces.empty() && last_capacity < piece_size && needed > pieces.size()) grow_last(piece_size);
+    while (pieces.size() < needed) {
+      const bool last = pieces.size() + 1 == needed;
+      const std::size_t within = static_cast<std::size_t>(length - (needed - 1) * piece_size);
+      const std::size_t capacity = last ? fitting(within) : piece_size;
+      pieces.push_back(std::make_unique<char[]>(capacity));  // zero-filled
+      last_capacity = capacity;
+    }
+    const std::size_t within = static_cast<std::size_t>(length - (needed - 1) * piece_size);
+    if (within > last_capacity) grow_last(fitting(std::max(within, last_capacity * 2)));
+  }
+
+  static std::size_t fitting(std::size_t bytes) { return std::min(piece_size, std::max<std::size_t>(bytes, 64)); }
+
+  void grow_last(std::size_t capacity) {
+    if (capacity <= last_capacity) return;
+    auto bigger = std::make_unique<char[]>(capacity);  // zero-filled
+    std::memcpy(bigger.get(), pieces.back().get(), last_capacity);
+    pieces.back() = std::move(bigger);
+    last_capacity = capacity;
+  }
+
+  void resize(std::uint64_t length) {
+    if (length > size) {
+      reserve(length);
+    } else if (length < size) {
+      const std::size_t needed = static_cast<std::size_t>((length + piece_size - 1) / piece_size);
+      if (needed < pieces.size()) {
+        pieces.resize(needed);
+        last_capacity = needed > 0 ? piece_size : 0;  // the last piece kept was a whole one
+      }
+      if (needed > 0) {
+        // What lies beyond the end is zero again, as a file that grows back would read it.
+        const std::size_t from = static_cast<std::size_t>(length - (needed - 1) * piece_size);
+        std::memset(pieces.back().get() + from, 0, last_capacity - from);
       }
     }
     size = length;
@@ -134,13 +167,22 @@ std::string path_of(const std::string& folder, const std::string& part) {
   return folder.empty() ? part : folder + "/" + part;
 }
 
+// The folders from the top down to where a walk stands, and the name of that folder.
+std::string path_of_parts(const std::vector<std::string_view>& parts) {
+  std::string path;
+  for (const std::string_view part : parts) {
+    if (!path.empty()) path.push_back('/');
+    path.append(part);
+  }
+  return path;
+}
+
 walked walk(std::string_view name, bool make_folders) {
   walked w;
-  struct place {
-    entry* folder;
-    std::string path;
-  };
-  std::vector<place> down{{&the_machine().top, ""}};
+  // The folders on the way down and their names' parts, one each; the name itself is
+  // built once at the end, so that a deep name costs its length, not its length squared.
+  std::vector<entry*> down{&the_machine().top};
+  std::vector<std::string_view> parts;
   // Above the top, and at the root that a name starting with "/" means: nothing is there.
   bool outside = name.starts_with('/');
   std::size_t start = outside ? 1 : 0;
@@ -159,14 +201,15 @@ walked walk(std::string_view name, bool make_folders) {
         outside = true;
       } else {
         down.pop_back();
+        parts.pop_back();
       }
     } else if (!part.empty() && part != ".") {
-      entry* folder = down.back().folder;
+      entry* folder = down.back();
       const auto found = folder->children.find(std::string(part));
       if (is_last) {
         w.folder = folder;
         w.last = part;
-        w.path = down.back().path;
+        w.path = path_of_parts(parts);
         w.target = found == folder->children.end() ? nullptr : found->second.get();
         return w;
       }
@@ -178,7 +221,8 @@ walked walk(std::string_view name, bool make_folders) {
         next = folder->children.emplace(std::string(part), std::move(made)).first->second.get();
       }
       if (!next->is_folder) return {nullptr, {}, {}, nullptr, ENOTDIR};
-      down.push_back({next, path_of(down.back().path, std::string(part))});
+      down.push_back(next);
+      parts.push_back(part);
     }
     if (is_last) break;
     start = end + 1;
@@ -189,9 +233,9 @@ walked walk(std::string_view name, bool make_folders) {
     w.folder = w.target = &out_there;
     return w;
   }
-  w.folder = down.back().folder;
-  w.path = down.back().path;
-  w.target = down.back().folder;
+  w.folder = down.back();
+  w.path = path_of_parts(parts);
+  w.target = down.back();
   return w;
 }
 
@@ -225,11 +269,29 @@ file_handle hand_out(entry* file, std::string name) {
   return handle;
 }
 
-void list_files(const entry& folder, const std::string& prefix, std::vector<web_file>& into) {
-  for (const auto& [part, child] : folder.children) {
-    const std::string name = prefix.empty() ? part : prefix + "/" + part;
+// Every file under `top`, depth first in the order of their names, walked with a stack of
+// its own rather than by recursion: a tree thousands of folders deep is walked as any.
+void list_files(const entry& top, std::vector<web_file>& into) {
+  struct level {
+    const entry* folder;
+    std::map<std::string, std::unique_ptr<entry>>::const_iterator next;
+    std::size_t name_size;  // of the folder's name in `name`
+  };
+  std::vector<level> levels{{&top, top.children.begin(), 0}};
+  std::string name;
+  while (!levels.empty()) {
+    level& here = levels.back();
+    if (here.next == here.folder->children.end()) {
+      levels.pop_back();
+      continue;
+    }
+    const auto& [part, child] = *here.next;
+    ++here.next;
+    name.resize(here.name_size);
+    if (!name.empty()) name.push_back('/');
+    name.append(part);
     if (child->is_folder) {
-      list_files(*child, name, into);
+      levels.push_back({child.get(), child->children.begin(), name.size()});
     } else {
       web_file file{name, std::string(static_cast<std::size_t>(child->bytes.size), '\0')};
       child->bytes.read(0, file.bytes.data(), file.bytes.size());
@@ -238,10 +300,25 @@ void list_files(const entry& folder, const std::string& prefix, std::vector<web_
   }
 }
 
+// Takes the tree under `top` apart a folder at a time: destroyed whole, a deep tree would
+// destroy each folder inside the one above it, one call deeper each time.
+void take_apart(entry& top) {
+  std::vector<std::unique_ptr<entry>> pending;
+  for (auto& [part, child] : top.children) pending.push_back(std::move(child));
+  top.children.clear();
+  while (!pending.empty()) {
+    std::unique_ptr<entry> here = std::move(pending.back());
+    pending.pop_back();
+    for (auto& [part, child] : here->children) pending.push_back(std::move(child));
+    here->children.clear();
+  }
+}
+
 }  // namespace
 
 void web_reset(std::uint64_t limit) {
   machine& m = the_machine();
+  take_apart(m.top);
   m = machine{};
   m.limit = limit;
 }
@@ -277,7 +354,7 @@ void web_set_keyboard(std::string_view bytes) {
 
 std::vector<web_file> web_files() {
   std::vector<web_file> files;
-  list_files(the_machine().top, "", files);
+  list_files(the_machine().top, files);
   return files;
 }
 

@@ -306,6 +306,10 @@ EMSCRIPTEN_KEEPALIVE void scoredist_web_tell_files() {
   }
 }
 
+// The system's text for an error that scoredist_web_add_file or _add_folder returned (a
+// script is told why a name was refused): its length, the bytes from scoredist_web_text.
+EMSCRIPTEN_KEEPALIVE int scoredist_web_error_text(int error) { return give_text(platform::error_text(error)); }
+
 // The whole run on the keyboard laid out before, read as the console reads standard
 // input; the exit status.
 EMSCRIPTEN_KEEPALIVE int scoredist_web_run() { return run_from_keyboard(run_io{}); }

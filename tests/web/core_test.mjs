@@ -89,3 +89,44 @@ test('a number the header does not name is refused, not passed on', async () => 
   core.reset(1 << 20);
   assert.throws(() => core.start(), /the program gave 0, which names no scoredist::awaited/);
 });
+
+test('the rejected lines as the page is sent them: the count, and the first lines only', async () => {
+  const {core} = await started();
+  core.reset(1 << 24);
+  core.add_files([['many.csv', utf8('x\n'.repeat(2500) + '70\n')]]);
+  core.start();
+  core.give_line(utf8('many.csv'));
+  const rejected = core.rejected(1000);
+  assert.deepEqual([rejected.count, rejected.lines.length, rejected.lines[999].line], [2500, 1000, 1000]);
+});
+
+test('the folder: files of any size kept to the byte, thousands of small files, a tree thousands deep, refused names with why', async () => {
+  const {core, told} = await started();
+  core.reset(1 << 26);
+  const sizes = [0, 1, 63, 64, 65, 4096, (1 << 20) - 1, 1 << 20, (1 << 20) + 1, 3 * (1 << 20) + 5];
+  const made = sizes.map((size, k) => [`f${k}.txt`, Uint8Array.from({length: size}, (_, i) => (i * 7 + k) & 0xff)]);
+  assert.deepEqual(core.add_files(made), []);
+  core.tell_files();
+  const back = new Map(told.filter((m) => m.type === 'file').map((m) => [m.name, m.bytes]));
+  for (const [name, bytes] of made) assert.deepEqual(back.get(name), bytes, `${name} (${bytes.length} bytes)`);
+  // 2100 small files take their own size, not a piece of 1 MiB each: the program's memory
+  // stays far below the 2 GiB it may grow to, and a run after them works.
+  core.reset(1 << 28);
+  assert.deepEqual(core.add_files(Array.from({length: 2100}, (_, i) => [`small/${i}.csv`, utf8(`${i % 100}\n`)])), []);
+  core.add_files([['a.csv', utf8('72\n85\n')]]);
+  core.start();
+  assert.equal(core.give_line(utf8('a.csv')).next, 'score_range');
+  // A tree 10000 folders deep is laid out, listed and emptied again.
+  const deep = `${'d/'.repeat(10000)}x.csv`;
+  core.reset(1 << 20);
+  assert.deepEqual(core.add_files([[deep, utf8('72\n')]]), []);
+  told.length = 0;
+  core.tell_files();
+  assert.deepEqual(told.filter((m) => m.type === 'file').map((m) => m.name), [deep]);
+  core.reset(1 << 20);
+  // A name the folder cannot hold is refused with the system's reason.
+  const refused = core.add_files([[`${'a'.repeat(300)}.csv`, utf8('1\n')], ['a.csv', utf8('1\n')], ['a.csv/b.csv', utf8('1\n')]]);
+  assert.deepEqual(refused.map((r) => r.name), [`${'a'.repeat(300)}.csv`, 'a.csv/b.csv']);
+  assert.match(refused[0].why, /too long/i);
+  assert.match(refused[1].why, /not a directory/i);
+});

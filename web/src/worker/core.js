@@ -142,7 +142,10 @@ export async function start_program(values, tell, create = /** @type {any} */ (g
         const error = bytes === null
           ? with_bytes([name_bytes], (n, ns) => m._scoredist_web_add_folder(n, ns))
           : with_bytes([name_bytes, bytes], (n, ns, b, bs) => m._scoredist_web_add_file(n, ns, b, bs));
-        if (error !== 0) refused.push({name, why: text_at(m._scoredist_web_text(), m._scoredist_web_error_text(error))});
+        if (error !== 0) {
+          const size = m._scoredist_web_error_text(error);
+          refused.push({name, why: text_at(m._scoredist_web_text(), size)});
+        }
       }
       return refused;
     },
