@@ -63,4 +63,6 @@ fi
 echo "== what the page gives beyond the console: the score column, the rejected lines, the pictures, print"
 # The rejected lines are held against the error count over the differential's data files.
 SCOREDIST_WEB_CASES="$scratch/cases" node --test "$top/tests/web/teacher_test.mjs"
+echo "== the sheets teachers keep: spreadsheet files, the table understood, hostile and large files"
+node --test "$top/tests/web/sheets_test.mjs"
 echo "-- web stage: $((SECONDS - started)) s"

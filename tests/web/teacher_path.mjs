@@ -285,3 +285,43 @@ export function bars_match(picture, counts, what) {
     assert.ok(Math.abs(bar.y + bar.height - (56 + plot_height)) <= 0.11, `${what} ${key} stands on the axis`);
   }
 }
+
+// The 36 students of tests/web/unit/sheets/title_summary.xlsx, as make_sheets.py writes them.
+export const title_summary_scores = [72, 85, 64, 58, 91, 77, 69, 80, 55, 73, 88, 62, 70, 66, 94, 59, 75, 81, 68, 74,
+                                     63, 87, 71, 79, 52, 90, 67, 76, 83, 60, 78, 65, 86, 57, 84, 73];
+
+// The rows the page lists as left out, each as its row number and why.
+export const rows_left_out = (page) => page.evaluate(() => {
+  const box = document.getElementById('left-out');
+  if (box.hidden) return [];
+  return [...box.querySelectorAll('tbody tr')].map((row) => [Number(row.cells[0].textContent), row.cells[1].textContent]);
+});
+
+// The teacher's path for a spreadsheet file with a title row above the header and the
+// sheet's own rows of 平均, 最高 and 最低 under the students (title_summary.xlsx or .ods):
+// the page proposes 得点 naming the test, leaves the other rows out and lists them, and
+// the run's figures and table file are the console's on the students' scores alone; the
+// downloads and the pictures carry the file's name, the column's head and the test's.
+// Resolves with the console's run of those scores; `asked` sees the page while it asks.
+export async function check_spreadsheet_path(page, name, bytes, how = 'click', asked = async () => {}) {
+  assert.equal(await choose_file(page, {name, bytes}), 'asked');
+  const chooser = await column_chooser(page);
+  assert.match(chooser.question, /（2年1組 第2回定期考査） の 見出しの行があります。3 列目（C 列「得点」）を得点として読みます。/);
+  assert.deepEqual(chooser.heads, ['1 列目（A 列「出席番号」）', '2 列目（B 列「氏名」）', '3 列目（C 列「得点」）']);
+  assert.deepEqual(chooser.rows[0], ['1', '生徒01', '72']);
+  await asked();
+  const stem = `${name.slice(0, name.lastIndexOf('.'))}_得点`;
+  await confirm_column(page, `${stem}.csv`, how);
+  assert.deepEqual(await rows_left_out(page), [[1, '見出しより上の表題の行'], [2, '見出しの行'], [39, '集計の行（平均）'],
+                                               [40, '集計の行（最高）'], [41, '集計の行（最低）'], [43, '表の下の注記の行']]);
+  await run_to_the_end(page, '0 100', '10');
+  const one_column = Buffer.from(title_summary_scores.join('\n') + '\n');
+  const expected = console_run({[`${stem}.csv`]: one_column}, `${stem}.csv\n0 100\n10\n\n`);
+  assert.deepEqual(await statistics(page), statistics_of(expected.screen.toString()), 'the statistics of the 36 students');
+  assert.equal((await statistics(page)).examinees, '36');
+  assert.ok((await download(page, `${stem}.tbl.txt`)).equals(expected.files[`${stem}.tbl.txt`]), 'the table file');
+  assert.ok((await download(page, `${stem}.csv`)).equals(one_column), 'the column file the run read');
+  const shown = await pictures(page);
+  assert.match(shown.blocks.svg, /<title>2年1組 第2回定期考査 得点 ブロックごとの人数<\/title>/);
+  return expected;
+}

@@ -1,0 +1,290 @@
+// The sheets teachers keep, in headless Chromium: the spreadsheet files LibreOffice saves
+// on the teacher's path; for every sheet of a table of them, window.scoredist.prepare's
+// column and the run's figures against the console on the students' scores alone; the
+// files the page refuses, and those it stops before a run; hostile and large files (a
+// quote never closed, a stray byte, thousands of files at once, 2 million rejected lines,
+// 60, 100 and 300 MB) with the page's tasks timed and the next run unharmed; the page
+// opened without its folder.
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, openSync, writeSync, closeSync} from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {launch, serve, site} from './browser.mjs';
+import {
+  answer, check_spreadsheet_path, choose_file, column_chooser, column_note, confirm_column, console_run, open_page,
+  rejected_lines, run_to_the_end, statistics, statistics_of, top, waiting_for,
+} from './teacher_path.mjs';
+
+const shots = process.env.SCOREDIST_SHOTS || path.join(top, 'build-web/shots');
+const fixtures = path.join(top, 'tests/web/unit/sheets');
+const utf8 = (text) => Buffer.from(text, 'utf8');
+const scratch = mkdtempSync(path.join(os.tmpdir(), 'scoredist-sheets-'));
+
+let server;
+let browser;
+
+before(async () => {
+  server = await serve(site);
+  browser = await launch();
+  mkdirSync(shots, {recursive: true});
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  rmSync(scratch, {recursive: true, force: true});
+});
+
+// The status line as shown, and whether it is an alarm.
+const status = (page) => page.evaluate(() => ({text: document.getElementById('status').textContent,
+                                              alarm: document.getElementById('status').classList.contains('alarm')}));
+
+// How long the page's main thread is held up, from now on: a timer that asks for its turn
+// every 5 ms records each gap over 50 ms between two turns (a task of the page's runs in
+// such a gap). Headless Chromium reports no long tasks to their observer; the gaps are what
+// a teacher feels.
+const watch_long_tasks = (page) => page.evaluate(() => {
+  window.__long_tasks = [];
+  clearTimeout(window.__beat);
+  let last = performance.now();
+  const beat = () => {
+    const now = performance.now();
+    if (now - last > 50) window.__long_tasks.push(now - last);
+    last = now;
+    window.__beat = setTimeout(beat, 5);
+  };
+  beat();
+});
+const long_tasks = (page) => page.evaluate(() => window.__long_tasks);
+
+for (const ending of ['xlsx', 'ods']) {
+  test(`${ending} with a title row and summary rows: the students' figures, the rows left out, the names`, async () => {
+    const {page, context, problems} = await open_page(browser, server.url);
+    await check_spreadsheet_path(page, `title_summary.${ending}`, readFileSync(path.join(fixtures, `title_summary.${ending}`)), 'click',
+                                 () => page.screenshot({path: path.join(shots, `sheet-${ending}-asked.png`)}));
+    await page.evaluate(() => document.fonts.ready);
+    await page.evaluate(() => { document.getElementById('left-out').open = true; });
+    await page.screenshot({path: path.join(shots, `sheet-${ending}.png`), fullPage: true});
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+}
+
+// The students' scores of each sheet, and the column the teacher means.
+const class_scores = [72, 85, 64, 58, 91, 77, 69, 80, 55, 73, 88, 62, 70, 66, 94, 59, 75, 81, 68, 74,
+                      63, 87, 71, 79, 52, 90, 67, 76, 83, 60, 78, 65, 86, 57, 84, 73];
+const students = (scores) => scores.map((s, i) => `${i + 1},生徒${i + 1},${s}`).join('\n');
+const table_of_sheets = [
+  {what: 'a title row above the header', name: '2年1組.csv', bytes: utf8(`2年1組 第2回定期考査\n出席番号,氏名,得点\n${students(class_scores)}\n`),
+   head: '得点', index: 2, scores: class_scores},
+  {what: 'the sheet\'s own rows under the students', name: 'a.csv',
+   bytes: utf8(`出席番号,氏名,得点\n${students(class_scores)}\n,平均,71.36\n,最高,94\n,最低,52\n`), head: '得点', index: 2, scores: class_scores},
+  {what: 'a header that is a number', name: 'b.csv', bytes: utf8(`番号,氏名,100\n${students(class_scores)}\n`), head: '100', index: 2, scores: class_scores},
+  {what: 'a header that is a date', name: 'c.csv', bytes: utf8(`氏名,2024/06/10\n${class_scores.map((s, i) => `生徒${i},${s}`).join('\n')}\n`),
+   head: '2024/06/10', index: 1, scores: class_scores},
+  {what: 'scores typed in full-width digits and with 点', name: 'd.csv',
+   bytes: utf8(`番号,氏名,得点\n${class_scores.map((s, i) => `${i + 1},生徒,${i % 2 ? `${s}点` : String(s).replace(/\d/g, (d) => String.fromCharCode(0xff10 + Number(d)))}`).join('\n')}\n`),
+   head: '得点', index: 2, scores: class_scores, changed: 36},
+  {what: 'several subjects and a total, the total chosen', name: 'e.csv', column: '合計',
+   bytes: utf8(`氏名,国語,数学,合計\n${class_scores.map((s, i) => `生徒${i},${s},${100 - s},100`).join('\n')}\n`), head: '合計', index: 3,
+   scores: class_scores.map(() => 100)},
+  {what: 'UTF-16 text (Excel\'s Unicode Text)', name: 'f.txt',
+   bytes: Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(`番号\t得点\r\n${class_scores.map((s, i) => `${i + 1}\t${s}`).join('\r\n')}\r\n`, 'utf16le')]),
+   head: '得点', index: 1, scores: class_scores},
+  {what: 'LibreOffice\'s .xlsx, title and summary rows', name: 'title_summary.xlsx', bytes: readFileSync(path.join(fixtures, 'title_summary.xlsx')),
+   head: '得点', index: 2, scores: class_scores},
+  {what: 'LibreOffice\'s .ods, title and summary rows', name: 'title_summary.ods', bytes: readFileSync(path.join(fixtures, 'title_summary.ods')),
+   head: '得点', index: 2, scores: class_scores},
+  {what: 'the second sheet of an .xlsx', name: 'subjects.xlsx', sheet: '2組', column: '国語', bytes: readFileSync(path.join(fixtures, 'subjects.xlsx')),
+   head: '国語', index: 2, scores: class_scores.slice(1, 13)},
+];
+
+test('every sheet of the table: prepare names the column a teacher means, and the run\'s figures are the students\' alone', async () => {
+  const {page, context} = await open_page(browser, server.url);
+  for (const c of table_of_sheets) {
+    const got = await page.evaluate(async ({name, bytes, column, sheet}) => {
+      const prepared = await window.scoredist.prepare(name, new Uint8Array(bytes), {column, sheet});
+      const file = prepared.column_file;
+      const run = await window.scoredist.run({[file.name]: file.bytes}, new TextEncoder().encode(`${file.name}\n0 100\n\n\n`));
+      return {column: prepared.column, changed: prepared.cells_changed, name: file.name, screen: new TextDecoder().decode(run.screen)};
+    }, {name: c.name, bytes: [...c.bytes], column: c.column, sheet: c.sheet});
+    assert.deepEqual(got.column, {index: c.index, head: c.head}, c.what);
+    assert.equal(got.changed, c.changed ?? 0, `${c.what}: cells rewritten`);
+    const expected = console_run({'s.csv': utf8(c.scores.join('\n') + '\n')}, 's.csv\n0 100\n\n\n');
+    const mine = statistics_of(got.screen);
+    const theirs = statistics_of(expected.screen.toString());
+    assert.deepEqual([mine.examinees, mine.errors, mine.mean, mine.sd], [theirs.examinees, theirs.errors, theirs.mean, theirs.sd], c.what);
+  }
+  await context.close();
+});
+
+test('files the page does not read: a plain message, how to save as CSV, and no run', async () => {
+  const {page, context} = await open_page(browser, server.url);
+  const png = Buffer.from('89504e470d0a1a0a0000000d4948445200000001000000010806000000', 'hex');
+  const cases = [
+    {name: 'photo.png', bytes: png, says: /画像のファイルからは得点を読めません/},
+    {name: 'old.xls', bytes: Buffer.from('d0cf11e0a1b11ae1000000000000000000', 'hex'), says: /古い Excel の形式/},
+    {name: 'scores.pdf', bytes: utf8('%PDF-1.4\n%\xe2\xe3\n'), says: /PDF のファイル/},
+    {name: 'empty.csv', bytes: Buffer.alloc(0), says: /ファイルが空です/},
+    {name: 'header.csv', bytes: utf8('番号,氏名,得点\n'), says: /得点として読める値が 1 つもありません/},
+    {name: 'many.csv', bytes: utf8(Array.from({length: 10000}, (_, i) => String(i % 100)).join('\n') + '\n'), says: /9999 個を超えています/},
+  ];
+  for (const c of cases) {
+    assert.equal(await choose_file(page, c), 'refused', c.name);
+    const shown = await status(page);
+    assert.match(shown.text, c.says, c.name);
+    assert.equal(shown.alarm, true);
+    if (c.name.endsWith('.png')) assert.match(shown.text, /Excel.*LibreOffice.*Google スプレッドシート.*Numbers/);
+    // The run still waits for a data file: nothing was handed to it.
+    assert.equal(await page.evaluate(() => document.body.dataset.waiting), 'data_file_name', c.name);
+    assert.equal(await page.evaluate(() => document.getElementById('answer').value), '', c.name);
+  }
+  await context.close();
+});
+
+test('hostile files: a quote never closed, a stray byte, a typed name the folder does not hold', async () => {
+  const {page, context} = await open_page(browser, server.url);
+  // The console counts four lines; so does the page, and it says what it did.
+  assert.equal(await choose_file(page, {name: 'q.csv', bytes: utf8('番号,得点,備考\n1,50,\n2,70,"追試\n3,80,\n4,90,\n')}), 'asked');
+  await confirm_column(page, 'q_得点.csv');
+  assert.match(await column_note(page), /閉じていない引用符（"）が 1 個あり/);
+  await answer(page, '', 'score_range');
+  assert.equal((await statistics(page)).examinees, '4');
+  // One byte that is not UTF-8 garbles no head.
+  const stray = Buffer.concat([utf8('出席番号,氏名,得点\n1,佐藤,72\n2,鈴'), Buffer.from([0xff]), utf8('木,85\n3,高橋,64\n')]);
+  await page.click('#again');
+  await waiting_for(page, 'data_file_name');
+  assert.equal(await choose_file(page, {name: 's.csv', bytes: stray}), 'asked');
+  assert.deepEqual((await column_chooser(page)).heads, ['1 列目（A 列「出席番号」）', '2 列目（B 列「氏名」）', '3 列目（C 列「得点」）']);
+  await confirm_column(page, 's_得点.csv');
+  assert.match(await column_note(page), /UTF-8 として読めないバイトが 1 個あり/);
+  // A name typed that the folder does not hold: the page says it reads only a chosen file.
+  await page.focus('#answer');
+  await page.fill('#answer', 'other.csv');
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 'nothing');
+  assert.match((await status(page)).text, /「other\.csv」はありません。ブラウザ版が読めるのは、「データファイルを選ぶ」で選んだ/);
+  await context.close();
+});
+
+test('several files at once: the teacher picks one, and the run\'s folder holds it alone', async () => {
+  const {page, context} = await open_page(browser, server.url);
+  const files = Array.from({length: 2100}, (_, i) => ({name: `f${i}.csv`, mimeType: 'text/csv', buffer: utf8(`${50 + (i % 50)}\n${i % 90}\n`)}));
+  await page.setInputFiles('#choose', files);
+  await page.waitForSelector('#file-choice:not([hidden])');
+  assert.match((await status(page)).text, /ファイルが 2100 個選ばれました/);
+  await page.click('#file-choice button:has-text("f7.csv")');
+  await page.waitForFunction(() => document.getElementById('answer').value === 'f7.csv');
+  await run_to_the_end(page, '0 100', '10');
+  assert.equal((await statistics(page)).examinees, '2');
+  await answer(page, '', 'nothing');
+  // A run after it, on another file of them, unharmed.
+  await page.click('#again');
+  await waiting_for(page, 'data_file_name');
+  assert.equal(await choose_file(page, {name: 'g.csv', bytes: utf8('72\n85\n')}), 'ready');
+  await run_to_the_end(page, '', '');
+  assert.equal((await statistics(page)).examinees, '2');
+  await context.close();
+});
+
+test('2 million rejected lines: the count and the first 1000 shown, the page never held up', async () => {
+  const {page, context} = await open_page(browser, server.url);
+  const file = path.join(scratch, 'junk.csv');
+  writeFileSync(file, '72\n' + 'x\n'.repeat(2000000));
+  await page.setInputFiles('#choose', file);
+  await page.waitForFunction(() => document.getElementById('answer').value === 'junk.csv' && document.body.dataset.waiting === 'data_file_name');
+  await watch_long_tasks(page);
+  await answer(page, '', 'score_range');
+  const listed = await rejected_lines(page);
+  assert.deepEqual([listed.count, listed.rows.length], [2000000, 1000]);
+  const tasks = await long_tasks(page);
+  assert.ok(tasks.every((ms) => ms <= 200), `no task over 200 ms: ${tasks.map(Math.round)}`);
+  await context.close();
+});
+
+/**
+ * A file of `rows` rows of the teacher's sheet (number, name, score), written in pieces.
+ * @param {string} file @param {number} megabytes
+ */
+function big_sheet(file, megabytes) {
+  const fd = openSync(file, 'w');
+  const line = (i) => `${i},生徒${i % 1000},${i % 101}\n`;
+  let written = 0;
+  let i = 1;
+  writeSync(fd, '番号,氏名,得点\n');
+  while (written < megabytes * 1024 * 1024) {
+    const piece = Array.from({length: 20000}, () => line(i++)).join('');
+    writeSync(fd, piece);
+    written += Buffer.byteLength(piece);
+  }
+  closeSync(fd);
+}
+
+test('large files: 60 MB studied with no task over 200 ms, 100 MB without a crash, 300 MB refused before it is read; the next run unharmed', async (t) => {
+  const {page, context, problems} = await open_page(browser, server.url);
+  const sixty = path.join(scratch, 'sixty.csv');
+  big_sheet(sixty, 60);
+  // The observer sees a task of the page's: a busy 120 ms is reported.
+  await watch_long_tasks(page);
+  await page.evaluate(() => { const from = performance.now(); while (performance.now() - from < 120); });
+  await page.waitForFunction(() => window.__long_tasks.some((ms) => ms >= 120));
+  await watch_long_tasks(page);
+  await page.setInputFiles('#choose', sixty);
+  await page.waitForSelector('#columns:not([hidden])', {timeout: 120000});
+  const tasks = await long_tasks(page);
+  assert.ok(tasks.every((ms) => ms <= 200), `no task over 200 ms while studying 60 MB: ${tasks.map(Math.round)}`);
+  // The column file of so many rows: more scores than a run reads, said before any run.
+  await page.click('#columns-confirm');
+  await page.waitForFunction(() => document.getElementById('status').classList.contains('alarm'), null, {timeout: 120000});
+  assert.match((await status(page)).text, /9999 個を超えています/);
+  const tasks_after = await long_tasks(page);
+  t.diagnostic(`the page's longest task while studying and preparing 60 MB: ${Math.round(Math.max(0, ...tasks_after))} ms (${tasks_after.length} over 50 ms)`);
+  assert.ok(tasks_after.every((ms) => ms <= 200), `no task over 200 ms while making its column: ${tasks_after.map(Math.round)}`);
+  rmSync(sixty);
+  const hundred = path.join(scratch, 'hundred.csv');
+  big_sheet(hundred, 100);
+  await page.setInputFiles('#choose', hundred);
+  await page.waitForSelector('#columns:not([hidden])', {timeout: 180000});
+  rmSync(hundred);
+  const huge = path.join(scratch, 'huge.csv');
+  big_sheet(huge, 300);
+  await page.setInputFiles('#choose', huge);
+  await page.waitForFunction(() => /ファイルが大きすぎます（300 MB）/.test(document.getElementById('status').textContent));
+  rmSync(huge);
+  // The next run, unharmed.
+  assert.equal(await choose_file(page, {name: 'after.csv', bytes: utf8('72\n85\n64\n')}), 'ready');
+  await run_to_the_end(page, '', '');
+  assert.equal((await statistics(page)).examinees, '3');
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('index.html opened without its folder: the page\'s own message says to extract the zip first', async () => {
+  const alone = path.join(scratch, 'alone');
+  mkdirSync(alone, {recursive: true});
+  copyFileSync(path.join(site, 'index.html'), path.join(alone, 'index.html'));
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(`file://${path.join(alone, 'index.html')}`);
+  assert.equal(await page.isVisible('#unready'), true);
+  assert.match(await page.textContent('#unready'), /zip を展開/);
+  await page.screenshot({path: path.join(shots, 'unready.png')});
+  // With its folder the message is gone.
+  const whole = await open_page(browser, server.url);
+  assert.equal(await whole.page.isVisible('#unready'), false);
+  await whole.context.close();
+  await context.close();
+});
+
+test('window.scoredist.run names every refused name with why', async () => {
+  const {page, context} = await open_page(browser, server.url);
+  const refused = await page.evaluate(async () => {
+    const run = await window.scoredist.run({[`${'a'.repeat(300)}.csv`]: new Uint8Array([49]), 'a.csv': new Uint8Array([49, 10]),
+                                            'a.csv/b.csv': new Uint8Array([49])}, new TextEncoder().encode('a.csv\n\n\n\n'));
+    return run.refused;
+  });
+  assert.deepEqual(refused.map((r) => r.name), [`${'a'.repeat(300)}.csv`, 'a.csv/b.csv']);
+  assert.ok(refused.every((r) => r.why.length > 0));
+  await context.close();
+});
