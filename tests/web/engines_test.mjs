@@ -109,6 +109,17 @@ for (const engine of chosen_engines) {
       });
     });
 
+    test('an .xlsx with a title row and summary rows: the students\' figures, the rows left out, the names', async () => {
+      await with_page(browser, {width: 1100, height: 900}, async (page) => {
+        const view = playwright_view(page);
+        const xlsx = readFileSync(path.join(top, 'tests/web/unit/sheets/title_summary.xlsx'));
+        await steps.check_spreadsheet_path(view, 'title_summary.xlsx', xlsx, 'click',
+                                           () => page.screenshot(path.join(shots, `${engine}-sheet-asked.png`)));
+        await page.evaluate(() => document.getElementById('pictures').scrollIntoView());
+        await page.screenshot(path.join(shots, `${engine}-sheet-results.png`));
+      });
+    });
+
     test('every download by the keyboard alone: the table file, the column file, both pictures as SVG and PNG', async () => {
       await with_page(browser, {width: 1100, height: 900}, async (page) => {
         await steps.check_keyboard_downloads(playwright_view(page), year);

@@ -30,12 +30,13 @@ export const waiting_for = (page, what) => page.waitForSelector(`body[data-waiti
 // file the page made of it, which begins as `name` does), 'refused' when the page says in
 // the status line why it starts no run.
 export async function choose_file(page, {name, bytes}) {
-  await page.evaluate(() => { document.getElementById('status').dataset.before = document.getElementById('status').textContent; });
+  // The status line emptied first: a refusal is the page's alarm said after the choice.
+  await page.evaluate(() => { document.getElementById('status').textContent = ''; });
   await page.setInputFiles('#choose', {name, mimeType: 'text/csv', buffer: Buffer.from(bytes)});
   const handle = await page.waitForFunction((n) => {
     if (!document.getElementById('columns').hidden) return 'asked';
     const status = document.getElementById('status');
-    if (status.classList.contains('alarm') && status.textContent !== status.dataset.before) return 'refused';
+    if (status.classList.contains('alarm') && status.textContent !== '') return 'refused';
     const stem = n.includes('.') ? n.slice(0, n.lastIndexOf('.')) : n;
     const value = document.getElementById('answer').value;
     return (value === n || value.startsWith(`${stem}_`)) && document.body.dataset.waiting === 'data_file_name' ? 'ready' : false;
@@ -306,7 +307,7 @@ export const rows_left_out = (page) => page.evaluate(() => {
 export async function check_spreadsheet_path(page, name, bytes, how = 'click', asked = async () => {}) {
   assert.equal(await choose_file(page, {name, bytes}), 'asked');
   const chooser = await column_chooser(page);
-  assert.match(chooser.question, /（2年1組 第2回定期考査） の 見出しの行があります。3 列目（C 列「得点」）を得点として読みます。/);
+  assert.match(chooser.question, /^title_summary\.\w+（2年1組 第2回定期考査）：見出しの行があります。3 列目（C 列「得点」）を得点として読みます。/);
   assert.deepEqual(chooser.heads, ['1 列目（A 列「出席番号」）', '2 列目（B 列「氏名」）', '3 列目（C 列「得点」）']);
   assert.deepEqual(chooser.rows[0], ['1', '生徒01', '72']);
   await asked();

@@ -115,7 +115,7 @@ export function show_columns(parts, view) {
   /** @type {HTMLElement} */ (parts.sheet.closest('.sheet-choice')).hidden = view.sheets.length < 2;
   const why = why_asked(study);
   const test = study.test_name ? `（${study.test_name}）` : '';
-  parts.question.textContent = `${view.file_name}${test} の ${why ? `${why}。` : ''}${column_name(study.heads, proposed)}を得点として読みます。` +
+  parts.question.textContent = `${view.file_name}${test}：${why ? `${why}。` : ''}${column_name(study.heads, proposed)}を得点として読みます。` +
     'よければ「この列で読む」を、ほかの列ならその列の見出しを押してください。';
   parts.confirm.textContent = `この列で読む（${column_name(study.heads, proposed)}）`;
   parts.confirm.hidden = false;
