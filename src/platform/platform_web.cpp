@@ -35,8 +35,6 @@ EM_JS(void, scoredist_journal_full, (), {
 namespace scoredist::platform {
 namespace {
 
-enum class journal_target : int { screen = 1, errors = 2, file = 3 };
-
 // The bytes of one file in pieces of a fixed size, so that a file that grows to the
 // folder's limit never needs a second copy of itself while it moves.
 struct file_bytes {
