@@ -375,31 +375,6 @@ EMSCRIPTEN_KEEPALIVE int scoredist_web_block_rows(int first, int count) {
   return give_text(std::move(j.out));
 }
 
-// The typed run's stored scores in data-file order, each one's deviation value, and the
-// scores in ascending order, as JSON: {"scores": [...], "deviation_values": [...],
-// "sorted_scores": [...]}.
-EMSCRIPTEN_KEEPALIVE int scoredist_web_scores() {
-  const typed_run& run = the_typed_run();
-  if (!run.session) return failed(question_failure::no_run);
-  if (!run_scores_read(*run.session)) return failed(question_failure::scores_not_read);
-  json j;
-  j.open('{');
-  j.key("scores");
-  j.open('[');
-  for (const float v : run_scores(*run.session)) j.figure(v);
-  j.close(']');
-  j.key("deviation_values");
-  j.open('[');
-  for (const float v : run_deviation_values(*run.session)) j.figure(v);
-  j.close(']');
-  j.key("sorted_scores");
-  j.open('[');
-  for (const float v : run_sorted_scores(*run.session)) j.figure(v);
-  j.close(']');
-  j.close('}');
-  return give_text(std::move(j.out));
-}
-
 // A figure rendered as the run's outputs render it: right-aligned in `width` bytes
 // (1 to 9) with `decimals` digits (0 to 3) after the point, rounded from its exact
 // value half away from zero; and an integer in a field `width` (1 to 11) wide.
@@ -431,10 +406,10 @@ EMSCRIPTEN_KEEPALIVE int scoredist_web_read_answer(int question, const char* lin
 
 // The lines of the typed run's data file that its reading rejected, read again from the
 // folder by the name the run opened it by: how many (as many as the run's error count,
-// as far as the reading went), or a negative `question_failure`; for
-// data_file_unreadable, the system's error comes from scoredist_web_rejected_error.
-// The table of line numbers, starts and lengths (of the first `most` lines; how many,
-// from scoredist_web_rejected_listed) and the file's bytes stay until the next call.
+// as far as the reading went), or a negative `question_failure` (data_file_unreadable
+// when the file cannot be read again). The table of line numbers, starts and lengths
+// (of the first `most` lines; how many, from scoredist_web_rejected_listed) and the
+// file's bytes stay until the next call.
 EMSCRIPTEN_KEEPALIVE int scoredist_web_list_rejected_up_to(int most) {
   typed_run& run = the_typed_run();
   answers& a = the_answers();
@@ -451,7 +426,6 @@ EMSCRIPTEN_KEEPALIVE int scoredist_web_list_rejected_up_to(int most) {
   }
   return static_cast<int>(a.rejected.entries.size());
 }
-EMSCRIPTEN_KEEPALIVE int scoredist_web_rejected_error() { return the_answers().rejected.error; }
 EMSCRIPTEN_KEEPALIVE int scoredist_web_rejected_listed() {
   return static_cast<int>(the_answers().rejected_table.size() / 3);
 }

@@ -8,6 +8,7 @@
 //   SCOREDIST_WEB_PROGRAM=build-web/wasm/scoredist_web.js node --test tests/web/core_test.mjs
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {read_shared_values} from '../../web/make_run_values.mjs';
@@ -71,6 +72,19 @@ test('a typed run step by step: what each step waits for and how the run ended, 
   const errors = decoded(told.filter((m) => m.type === 'write' && m.target === 'errors').map((m) => m.bytes));
   assert.ok(errors.length > 0);
   assert.equal(core.records().report, errors);
+});
+
+test('a whole run on a keyboard known up front, as a script\'s: the folder told, the files written, the exit status', async () => {
+  const {core, told} = await started();
+  core.reset(1 << 20);
+  core.add_files([['d/a.csv', utf8('72\n85\n')]]);
+  core.set_keyboard(utf8('d/a.csv\n0 100\n\n\n'));
+  core.tell_files();
+  assert.deepEqual(told.map((m) => [m.type, m.name]), [['file', 'd/a.csv']]);
+  assert.equal(core.run(), 0);
+  const table = told.filter((m) => m.type === 'write' && m.target === 'file' && m.name === 'd/a.tbl.txt');
+  assert.ok(decoded(table.map((m) => m.bytes)).startsWith(' 得点分布ファイル> d/a.tbl.txt\n'));
+  assert.match(decoded(told.filter((m) => m.target === 'screen').map((m) => m.bytes)), /受験者数> +2\n/);
 });
 
 test('the cells judged: what each reads as, by name, and the score', async () => {
@@ -208,6 +222,14 @@ test('the print view\'s figures, made through the bridge, are the table file\'s 
   typed(core, [['m.csv', utf8('5\n')]], ['m.csv', '0 1000', String(blocks_printed + 1)]);
   const many = print_figures(core.records(), core);
   assert.deepEqual([many.blocks.count, many.blocks.rows.length], [blocks_printed + 1, 0]);
+});
+
+test('every call the bridge makes is one the built program exports', async () => {
+  const made = await create({});
+  const source = readFileSync(path.join(top, 'web/src/worker/core.js'), 'utf8');
+  const calls = [...new Set([...source.matchAll(/\bm\.(_scoredist_web_\w+)/g)].map((m) => m[1]))];
+  assert.ok(calls.includes('_scoredist_web_records'), 'the calls are found in the source');
+  assert.deepEqual(calls.filter((name) => typeof made[name] !== 'function'), []);
 });
 
 test('a number the header does not name is refused, not passed on', async () => {
