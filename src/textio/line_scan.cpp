@@ -278,12 +278,14 @@ constexpr std::uint8_t point = 0x10;         // first ., second a byte that may 
 constexpr std::uint8_t one_digit = 0x20;     // first a digit, second a byte that may follow digits
 constexpr std::uint8_t two_digits = 0x40;    // first a digit, second a digit, third one that may follow digits
 constexpr std::uint8_t nand_rule = 0x3f;     // the bits judged first & ~(second & third)
+constexpr std::uint8_t blank = 0x80;         // first: a blank, judged by no rule; the top bit, which a byte mask takes directly
 }  // namespace window_bits
 
 constexpr std::uint8_t first_place_bits(int c) {
   namespace w = window_bits;
   const bc::byte_class k = bc::of(c);
   if ((k & bc::may_begin_entry) == 0 || (k & bc::star) != 0) return w::breaks;
+  if ((k & bc::blank) != 0) return w::blank;
   std::uint8_t bits = 0;
   if ((k & bc::letter_i) != 0) bits |= w::word_i;
   if ((k & bc::letter_n) != 0) bits |= w::word_n;
@@ -705,27 +707,51 @@ SCOREDIST_AVX2_INLINE std::uint64_t avx2_lane_sum(__m256i counts) {
 // The step of 128 bytes at `b` whose lines have all been counted as rejected, up to and
 // with the first quarter that holds a line that needs a closer look: gives the stop, if
 // any, and what to add to the count, which takes back what was counted and adds what
-// the closer look finds.
+// the masks and the closer look find. A line that begins with blanks is judged at its
+// first non-blank byte, found as the AVX-512 form finds it; one whose blanks run on past
+// the step gets the closer look (the steps after it see no line begin there).
 [[gnu::noinline]] SCOREDIST_AVX2 checked_block avx2_look_closer(const unsigned char* limit, const unsigned char* b,
                                                               const unsigned char* nibbles) {
   const window_vectors v = avx2_window_vectors();
-  std::uint32_t starts[4], closer_at[4];
+  std::uint32_t starts[4], held[4], blanks[4], line_feeds[4];
   for (int q = 0; q < 4; ++q) {
     const vector_lines lines = avx2_lines(b + 32 * q, nibbles + 32 * q, v);
+    const __m256i x = avx2_load(b + 32 * q);
     starts[q] = avx2_bits(lines.starts);
-    closer_at[q] = starts[q] & ~avx2_bits(_mm256_cmpeq_epi8(lines.held, _mm256_setzero_si256()));
+    held[q] = ~avx2_bits(_mm256_cmpeq_epi8(lines.held, _mm256_setzero_si256()));
+    blanks[q] = avx2_bits(_mm256_or_si256(_mm256_cmpeq_epi8(x, avx2_byte(' ')), _mm256_cmpeq_epi8(x, avx2_byte('\t'))));
+    line_feeds[q] = avx2_bits(_mm256_cmpeq_epi8(x, v.line_feed));
   }
   std::uint64_t added = 0;
   for (int q = 0; q < 4; ++q) {
     added -= static_cast<std::uint64_t>(std::popcount(starts[q]));
-    if (closer_at[q] != 0) break;
+    if ((starts[q] & held[q]) != 0) break;
   }
+  std::uint64_t carry = 0;
   for (int h = 0; h < 2; ++h) {
-    const std::uint64_t all = join(starts[2 * h], starts[2 * h + 1]);
-    const std::uint64_t closer = join(closer_at[2 * h], closer_at[2 * h + 1]);
-    const checked_block checked = look_closer(limit, b + 64 * h, all & ~closer, closer);
+    const std::uint64_t blank = join(blanks[2 * h], blanks[2 * h + 1]);
+    std::uint64_t firsts = join(starts[2 * h], starts[2 * h + 1]) | carry;
+    carry = 0;
+    if ((firsts & blank) != 0) {
+      const std::uint64_t sum = firsts + blank;
+      carry = sum < blank ? 1 : 0;
+      firsts = sum & ~(blank | join(line_feeds[2 * h], line_feeds[2 * h + 1]));
+    }
+    const std::uint64_t closer = firsts & join(held[2 * h], held[2 * h + 1]);
+    const checked_block checked = look_closer(limit, b + 64 * h, firsts & ~closer, closer);
     added += checked.rejected;
     if (checked.stop != nullptr) return {checked.stop, added};
+  }
+  if (carry != 0) {
+    // The line begins after the step's last byte that is not a blank, an LF, or at `b`.
+    const std::uint64_t low = ~join(blanks[0], blanks[1]);
+    const std::uint64_t high = ~join(blanks[2], blanks[3]);
+    const unsigned char* start = high != 0  ? b + 128 - std::countl_zero(high)
+                                 : low != 0 ? b + 64 - std::countl_zero(low)
+                                            : b;
+    const line_fate fate = fate_from_line_start(start, limit);
+    if (fate == line_fate::stop) return {start, added};
+    added += (fate == line_fate::rejected) ? 1 : 0;
   }
   return {nullptr, added};
 }
@@ -822,58 +848,71 @@ SCOREDIST_AVX512_INLINE place_vectors avx512_places() {
           _mm512_set1_epi8('\n'), _mm512_set1_epi8(0x7f)};
 }
 
-// What a block says about the lines that begin in it, a bit per byte: where they begin,
-// which are rejected and which need a closer look.
+// What a block says about its lines, a bit per byte at each line's first non-blank
+// byte: which lines are rejected and which need a closer look.
 struct block_lines {
-  __mmask64 starts;
-  __mmask64 rejected;
-  __mmask64 closer;
+  std::uint64_t rejected;
+  std::uint64_t closer;
 };
 
-// The lines that begin in the 64 bytes at `p` (bytes p + 64 and p + 65 must be
-// readable): the window rule is judged at every byte, from the byte and the two after
-// it, each looked up in the table of its place, and kept where a line begins. Empty
-// lines begin nothing here; unless the block is `whole`, only the starts in `valid`
-// count.
+// What carries from one block to the next, as bit 0: whether the block before ended
+// with an LF, and whether it ended inside the blanks that begin a line.
+struct line_carry {
+  std::uint64_t line_feed = 1;  // the scan's first byte begins a line
+  std::uint64_t blanks = 0;
+};
+
+// The lines whose first non-blank byte is in the 64 bytes at `p` (bytes p + 64 and
+// p + 65 must be readable): the window rule is judged at every byte, from the byte and
+// the two after it, each looked up in the table of its place, and kept at each line's
+// first non-blank byte. Each line start, carried through the blanks after it by an
+// addition, lands there, or on the LF of a line of blanks only, which gives nothing; a
+// carry out of the top goes on into the next block. The masks are worked in general
+// registers, where a block waits on the one before by a few instructions only (a chain
+// through mask registers took twice the time of the rest). Unless the block is `whole`,
+// only the bytes in `valid` count.
 template <bool whole>
-SCOREDIST_AVX512_INLINE block_lines avx512_lines(const unsigned char* p, __mmask64& carry, std::uint64_t valid,
+SCOREDIST_AVX512_INLINE block_lines avx512_lines(const unsigned char* p, line_carry& carry, std::uint64_t valid,
                                                  const place_vectors& v) {
   // Bytes from 0x80 up read as 0x7f, the index of a letter that has no class, as they
   // have none: a table lookup takes seven bits only.
   const __m512i x0 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p), v.line_feed), v.top);
   const __m512i x1 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p + 1), v.line_feed), v.top);
   const __m512i x2 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p + 2), v.line_feed), v.top);
-  const __mmask64 line_feed = _mm512_testn_epi8_mask(x0, x0);
-  __mmask64 starts = _kandn_mask64(line_feed, _kor_mask64(_kshiftli_mask64(line_feed, 1), carry));
-  if (!whole) starts = _kand_mask64(starts, _cvtu64_mask64(valid));
-  carry = _kshiftri_mask64(line_feed, 63);
+  const std::uint64_t line_feed = _cvtmask64_u64(_mm512_testn_epi8_mask(x0, x0));
   const __m512i a = _mm512_permutex2var_epi8(v.first_low, x0, v.first_high);
   const __m512i b = _mm512_permutex2var_epi8(v.second_low, x1, v.second_high);
   const __m512i c = _mm512_permutex2var_epi8(v.third_low, x2, v.third_high);
+  const std::uint64_t blank = _cvtmask64_u64(_mm512_movepi8_mask(a));
+  // An empty line's start is its LF, where the addition stops at once. The two carries
+  // never meet: a block that ends with an LF does not end inside blanks.
+  const std::uint64_t sum = ((line_feed << 1) | carry.line_feed | carry.blanks) + blank;
+  carry.line_feed = line_feed >> 63;
+  carry.blanks = sum < blank ? 1 : 0;
+  std::uint64_t firsts = sum & ~(blank | line_feed);
+  if (!whole) firsts &= valid;
   const __m512i and_not = _mm512_ternarylogic_epi32(a, b, c, 0x40);  // a & b & ~c
   const __m512i nand = _mm512_ternarylogic_epi32(a, b, c, 0x70);     // a & ~(b & c)
-  const __mmask64 rejected =
-      _kand_mask64(_kor_mask64(_mm512_test_epi8_mask(nand, _mm512_set1_epi8(window_bits::nand_rule)),
-                               _mm512_test_epi8_mask(and_not, _mm512_set1_epi8(window_bits::two_digits))),
-                   starts);
-  return {starts, rejected, _kandn_mask64(rejected, starts)};
+  const std::uint64_t rejects = _cvtmask64_u64(
+      _kor_mask64(_mm512_test_epi8_mask(nand, _mm512_set1_epi8(window_bits::nand_rule)),
+                  _mm512_test_epi8_mask(and_not, _mm512_set1_epi8(window_bits::two_digits))));
+  return {firsts & rejects, firsts & ~rejects};
 }
 
 SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, const unsigned char* limit,
                                                     bool after_line_end) {
   const place_vectors v = avx512_places();
   std::uint64_t rejected = 0;
-  __mmask64 carry = _cvtu64_mask64(1);
+  line_carry carry;
   const unsigned char* b = begin;
   // The blocks whose bytes and the two after them lie before the limit.
   for (std::ptrdiff_t blocks = limit - begin >= 66 ? (limit - begin - 66) / 64 + 1 : 0; blocks != 0; --blocks, b += 64) {
     const block_lines lines = avx512_lines<true>(b, carry, ~std::uint64_t{0}, v);
-    if (_kortestz_mask64_u8(lines.closer, lines.closer) != 0) {
-      rejected += static_cast<std::uint64_t>(std::popcount(_cvtmask64_u64(lines.rejected)));
+    if (lines.closer == 0) {
+      rejected += static_cast<std::uint64_t>(std::popcount(lines.rejected));
       continue;
     }
-    const checked_block checked =
-        look_closer(limit, b, _cvtmask64_u64(lines.rejected), _cvtmask64_u64(lines.closer));
+    const checked_block checked = look_closer(limit, b, lines.rejected, lines.closer);
     rejected += checked.rejected;
     if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
   }
@@ -888,8 +927,7 @@ SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, 
       const std::size_t left = count - offset;
       const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
       const block_lines lines = avx512_lines<false>(tail + offset, carry, valid, v);
-      const checked_block checked =
-          look_closer(limit, b + offset, _cvtmask64_u64(lines.rejected), _cvtmask64_u64(lines.closer));
+      const checked_block checked = look_closer(limit, b + offset, lines.rejected, lines.closer);
       rejected += checked.rejected;
       if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
     }
