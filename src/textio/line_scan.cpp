@@ -662,17 +662,21 @@ struct vector_lines {
 // The lines that begin in the 32 bytes at `p`, whose high nibbles are at `nibbles`: the
 // byte before them and the one after them must be readable, and the nibbles up to
 // nibbles + 33.
+SCOREDIST_AVX2_INLINE __m256i avx2_held(__m256i x, const unsigned char* p, const unsigned char* nibbles,
+                                         const window_vectors& v) {
+  const __m256i a = _mm256_and_si256(_mm256_shuffle_epi8(v.first_low, x), _mm256_shuffle_epi8(v.first_high, avx2_load(nibbles)));
+  const __m256i b = _mm256_andnot_si256(_mm256_shuffle_epi8(v.second_low_clears, avx2_load(p + 1)),
+                                        _mm256_shuffle_epi8(v.second_high, avx2_load(nibbles + 1)));
+  const __m256i c = _mm256_shuffle_epi8(v.third_high, avx2_load(nibbles + 2));
+  return _mm256_and_si256(a, _mm256_and_si256(b, c));
+}
+
 SCOREDIST_AVX2_INLINE vector_lines avx2_lines(const unsigned char* p, const unsigned char* nibbles,
                                               const window_vectors& v) {
   const __m256i x = avx2_load(p);
   const __m256i starts =
       _mm256_andnot_si256(_mm256_cmpeq_epi8(x, v.line_feed), _mm256_cmpeq_epi8(avx2_load(p - 1), v.line_feed));
-  const __m256i a = _mm256_and_si256(_mm256_shuffle_epi8(v.first_low, x), _mm256_shuffle_epi8(v.first_high, avx2_load(nibbles)));
-  const __m256i b = _mm256_andnot_si256(_mm256_shuffle_epi8(v.second_low_clears, avx2_load(p + 1)),
-                                        _mm256_shuffle_epi8(v.second_high, avx2_load(nibbles + 1)));
-  const __m256i c = _mm256_shuffle_epi8(v.third_high, avx2_load(nibbles + 2));
-  const __m256i held = _mm256_and_si256(a, _mm256_and_si256(b, c));
-  return {starts, held};
+  return {starts, avx2_held(x, p, nibbles, v)};
 }
 
 // Settles, in order, the lines that begin at the bits of `closer_at`, after the lines at
@@ -704,54 +708,124 @@ SCOREDIST_AVX2_INLINE std::uint64_t avx2_lane_sum(__m256i counts) {
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(both)) + static_cast<std::uint64_t>(_mm_extract_epi64(both, 1));
 }
 
-// The step of 128 bytes at `b` whose lines have all been counted as rejected, up to and
-// with the first quarter that holds a line that needs a closer look: gives the stop, if
-// any, and what to add to the count, which takes back what was counted and adds what
-// the masks and the closer look find. A line that begins with blanks is judged at its
-// first non-blank byte, found as the AVX-512 form finds it; one whose blanks run on past
-// the step gets the closer look (the steps after it see no line begin there).
-[[gnu::noinline]] SCOREDIST_AVX2 checked_block avx2_look_closer(const unsigned char* limit, const unsigned char* b,
-                                                              const unsigned char* nibbles) {
+// What the steps judged by masks give: the stop, if any, the lines they reject, and the
+// step at which counting goes on.
+struct checked_steps {
+  const unsigned char* stop;
+  std::uint64_t rejected;
+  std::ptrdiff_t next;
+};
+
+// A blank is the byte its low nibble picks here: a space at 0, a TAB at 9, at every
+// other nibble a byte that is none of those that have it.
+alignas(16) constexpr std::array<std::uint8_t, 16> blank_by_low_nibble = {
+    ' ', 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, '\t', 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+SCOREDIST_AVX2_INLINE std::uint32_t avx2_blank_bits(__m256i x, __m256i blank_table) {
+  return avx2_bits(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(blank_table, x), x));
+}
+
+// The steps from `b` + `i` while lines begin with blanks, up to the round's `end`, none
+// of whose lines has been counted. Each line is judged at its first non-blank byte,
+// found as the AVX-512 form finds it, by an addition over the blank mask, so that lines
+// of blanks only need no closer look; a line whose blanks run on past the last step
+// gets one (the steps after it see no line begin there). The nibbles `ahead` bytes on
+// are written for each step after the first, as the counting loop would have.
+[[gnu::noinline]] SCOREDIST_AVX2 checked_steps avx2_blank_steps(const unsigned char* limit, const unsigned char* b,
+                                                              unsigned char* nibbles, std::ptrdiff_t i,
+                                                              std::ptrdiff_t end, std::ptrdiff_t ahead) {
   const window_vectors v = avx2_window_vectors();
-  std::uint32_t starts[4], held[4], blanks[4], line_feeds[4];
+  const __m256i blank_table = avx2_table(blank_by_low_nibble);
+  std::uint64_t rejected = 0;
+  std::uint64_t line_feed_carry = b[i - 1] == '\n' ? 1 : 0;
+  std::uint64_t blank_carry = 0;
+  const std::ptrdiff_t first = i;
+  for (;;) {
+    if (i != first && i < end - ahead) avx2_store_step_nibbles(b + i + ahead, nibbles + i + ahead);
+    std::uint64_t blank_led = 0;
+    for (int half = 0; half < 2; ++half) {
+      const unsigned char* p = b + i + 64 * half;
+      const unsigned char* p_nibbles = nibbles + i + 64 * half;
+      std::uint32_t line_feeds[2], blanks[2], held[2];
+      for (int q = 0; q < 2; ++q) {
+        const __m256i x = avx2_load(p + 32 * q);
+        line_feeds[q] = avx2_bits(_mm256_cmpeq_epi8(x, v.line_feed));
+        blanks[q] = avx2_blank_bits(x, blank_table);
+        held[q] = ~avx2_bits(_mm256_cmpeq_epi8(avx2_held(x, p + 32 * q, p_nibbles + 32 * q, v), _mm256_setzero_si256()));
+      }
+      const std::uint64_t line_feed = join(line_feeds[0], line_feeds[1]);
+      const std::uint64_t blank = join(blanks[0], blanks[1]);
+      // An empty line's start is its LF, where the addition stops at once; the two
+      // carries never meet, as in the AVX-512 form.
+      const std::uint64_t starts = (line_feed << 1) | line_feed_carry | blank_carry;
+      const std::uint64_t sum = starts + blank;
+      blank_led |= starts & blank;
+      line_feed_carry = line_feed >> 63;
+      blank_carry = sum < blank ? 1 : 0;
+      const std::uint64_t firsts = sum & ~(blank | line_feed);
+      const std::uint64_t closer = firsts & join(held[0], held[1]);
+      if (closer == 0) {
+        rejected += static_cast<std::uint64_t>(std::popcount(firsts));
+        continue;
+      }
+      const checked_block checked = look_closer(limit, p, firsts & ~closer, closer);
+      rejected += checked.rejected;
+      if (checked.stop != nullptr) return {checked.stop, rejected, i};
+    }
+    i += 128;
+    if (i == end || (blank_led == 0 && blank_carry == 0)) break;
+  }
+  if (blank_carry != 0) {
+    // The line begins after the last byte before the step's end that is not a blank.
+    const unsigned char* start = b + i;
+    while (start != b + first && is_blank(start[-1])) --start;
+    const line_fate fate = fate_from_line_start(start, limit);
+    if (fate == line_fate::stop) return {start, rejected, i};
+    rejected += (fate == line_fate::rejected) ? 1 : 0;
+  }
+  return {nullptr, rejected, i};
+}
+
+// The step at `b` + `i` whose lines have all been counted as rejected, up to and with the
+// first quarter that holds a line that needs a closer look: gives the stop, if any, and
+// what to add to the count, which takes back what was counted and adds what the closer
+// look finds; moves `i` on to the last step judged. When the first line that needs a
+// closer look begins with a blank, this step and those after it are judged by
+// avx2_blank_steps while their lines begin so.
+[[gnu::noinline]] SCOREDIST_AVX2 checked_block avx2_look_closer(const unsigned char* limit, const unsigned char* b,
+                                                              unsigned char* nibbles, std::ptrdiff_t& i,
+                                                              std::ptrdiff_t end, std::ptrdiff_t ahead) {
+  const window_vectors v = avx2_window_vectors();
+  const unsigned char* step = b + i;
+  std::uint32_t starts[4], closer_at[4];
   for (int q = 0; q < 4; ++q) {
-    const vector_lines lines = avx2_lines(b + 32 * q, nibbles + 32 * q, v);
-    const __m256i x = avx2_load(b + 32 * q);
+    const vector_lines lines = avx2_lines(step + 32 * q, nibbles + i + 32 * q, v);
     starts[q] = avx2_bits(lines.starts);
-    held[q] = ~avx2_bits(_mm256_cmpeq_epi8(lines.held, _mm256_setzero_si256()));
-    blanks[q] = avx2_bits(_mm256_or_si256(_mm256_cmpeq_epi8(x, avx2_byte(' ')), _mm256_cmpeq_epi8(x, avx2_byte('\t'))));
-    line_feeds[q] = avx2_bits(_mm256_cmpeq_epi8(x, v.line_feed));
+    closer_at[q] = starts[q] & ~avx2_bits(_mm256_cmpeq_epi8(lines.held, _mm256_setzero_si256()));
   }
   std::uint64_t added = 0;
   for (int q = 0; q < 4; ++q) {
     added -= static_cast<std::uint64_t>(std::popcount(starts[q]));
-    if ((starts[q] & held[q]) != 0) break;
+    if (closer_at[q] != 0) break;
   }
-  std::uint64_t carry = 0;
+  const std::uint64_t closer_low = join(closer_at[0], closer_at[1]);
+  const unsigned char* first_closer =
+      closer_low != 0 ? step + std::countr_zero(closer_low) : step + 64 + std::countr_zero(join(closer_at[2], closer_at[3]));
+  if (is_blank(*first_closer)) {
+    const checked_steps steps = avx2_blank_steps(limit, b, nibbles, i, end, ahead);
+    i = steps.next - 128;
+    return {steps.stop, added + steps.rejected};
+  }
   for (int h = 0; h < 2; ++h) {
-    const std::uint64_t blank = join(blanks[2 * h], blanks[2 * h + 1]);
-    std::uint64_t firsts = join(starts[2 * h], starts[2 * h + 1]) | carry;
-    carry = 0;
-    if ((firsts & blank) != 0) {
-      const std::uint64_t sum = firsts + blank;
-      carry = sum < blank ? 1 : 0;
-      firsts = sum & ~(blank | join(line_feeds[2 * h], line_feeds[2 * h + 1]));
+    const std::uint64_t all = join(starts[2 * h], starts[2 * h + 1]);
+    const std::uint64_t closer = join(closer_at[2 * h], closer_at[2 * h + 1]);
+    if (closer == 0) {
+      added += static_cast<std::uint64_t>(std::popcount(all));
+      continue;
     }
-    const std::uint64_t closer = firsts & join(held[2 * h], held[2 * h + 1]);
-    const checked_block checked = look_closer(limit, b + 64 * h, firsts & ~closer, closer);
+    const checked_block checked = look_closer(limit, step + 64 * h, all & ~closer, closer);
     added += checked.rejected;
     if (checked.stop != nullptr) return {checked.stop, added};
-  }
-  if (carry != 0) {
-    // The line begins after the step's last byte that is not a blank, an LF, or at `b`.
-    const std::uint64_t low = ~join(blanks[0], blanks[1]);
-    const std::uint64_t high = ~join(blanks[2], blanks[3]);
-    const unsigned char* start = high != 0  ? b + 128 - std::countl_zero(high)
-                                 : low != 0 ? b + 64 - std::countl_zero(low)
-                                            : b;
-    const line_fate fate = fate_from_line_start(start, limit);
-    if (fate == line_fate::stop) return {start, added};
-    added += (fate == line_fate::rejected) ? 1 : 0;
   }
   return {nullptr, added};
 }
@@ -799,9 +873,12 @@ SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, cons
     avx2_store_nibbles(b + end, nibbles + end);  // the 32 bytes after the round
     __m256i counts = _mm256_setzero_si256();
     std::ptrdiff_t i = 0;
+    // Gives the stop, if any, and moves `i` on to the last step judged.
     const auto look = [&]() SCOREDIST_AVX2_LAMBDA {
-      const checked_block checked = avx2_look_closer(limit, b + i, nibbles + i);
+      std::ptrdiff_t last = i;  // a copy, so that the loop keeps `i` in a register
+      const checked_block checked = avx2_look_closer(limit, b, nibbles, last, end, ahead);
       rejected += checked.rejected;
+      i = last;
       return checked.stop;
     };
     for (; i < end - ahead; i += 128) {
