@@ -1012,6 +1012,13 @@ SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, 
   return finish(begin, limit, rejected, after_line_end);
 }
 
+// The wide forms leave the upper halves of the vector registers as they used them, on
+// some paths (GCC puts no vzeroupper after a call to another AVX function there); the
+// program's other code, built for plain x86-64, then runs its every SSE instruction on
+// dirty registers, three to four times slower on the development machine (the block
+// figures of 9999 scores took 180 microseconds instead of 60).
+[[gnu::target("avx")]] void clear_upper_halves() { _mm256_zeroupper(); }
+
 bool processor_has_avx512() {
   static const bool has = platform::processor_has_avx512_bytes();
   return has;
@@ -1057,8 +1064,16 @@ void choose_line_scan_form(line_scan_form form) {
 line_scan_result scan_lines(line_scan_form form, const unsigned char* begin, const unsigned char* limit,
                             bool after_line_end) {
 #if SCOREDIST_X86_64
-  if (form == line_scan_form::avx512 && processor_has_avx512()) return scan_lines_avx512(begin, limit, after_line_end);
-  if (form == line_scan_form::avx2 && processor_has_avx2()) return scan_lines_avx2(begin, limit, after_line_end);
+  if (form == line_scan_form::avx512 && processor_has_avx512()) {
+    const line_scan_result result = scan_lines_avx512(begin, limit, after_line_end);
+    clear_upper_halves();
+    return result;
+  }
+  if (form == line_scan_form::avx2 && processor_has_avx2()) {
+    const line_scan_result result = scan_lines_avx2(begin, limit, after_line_end);
+    clear_upper_halves();
+    return result;
+  }
   if (form == line_scan_form::sse2) return scan_lines_sse2(begin, limit, after_line_end);
 #else
   (void)form;
