@@ -404,8 +404,4 @@ os_error close_file(file_handle handle) {
 
 std::string error_text(os_error error) { return ::strerror(error); }
 
-bool processor_has_avx2() { return false; }
-
-bool processor_has_avx512_bytes() { return false; }
-
 }  // namespace scoredist::platform

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/platform.h"
 #include "textio/byte_classes.h"
 
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define SCOREDIST_X86_64 1
+#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define SCOREDIST_X86_64 0
@@ -1019,15 +1019,43 @@ SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, 
 // figures of 9999 scores took 180 microseconds instead of 60).
 [[gnu::target("avx")]] void clear_upper_halves() { _mm256_zeroupper(); }
 
-bool processor_has_avx512() {
-  static const bool has = platform::processor_has_avx512_bytes();
-  return has;
+// What the processor and the system let the program run: the processor's feature bits,
+// and the register state the system saves on a task switch (XCR0), as the compiler's
+// own feature checks read them. Asked here, not through __builtin_cpu_supports: that
+// check's start-up code asks some ten questions at every start of the program, and on
+// a virtual machine each is a trip to the hypervisor (42 microseconds a start on the
+// development machine; these three take 11, once).
+struct processor_features {
+  bool avx2 = false;    // with BMI1 and POPCNT
+  bool avx512 = false;  // F, BW, VL and VBMI, with BMI1 and POPCNT
+};
+
+[[gnu::target("xsave")]] processor_features ask_processor() {
+  processor_features features;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid_max(0, nullptr) < 7) return features;
+  __cpuid(1, a, b, c, d);
+  // The system must have enabled the instructions that save the wide registers.
+  if ((c & bit_POPCNT) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return features;
+  const auto saved = static_cast<std::uint64_t>(_xgetbv(0));
+  constexpr std::uint64_t xmm_ymm = 0x06;           // SSE and AVX state
+  constexpr std::uint64_t masks_zmm = 0xe0;         // opmask, upper ZMM0-15, ZMM16-31
+  __cpuid_count(7, 0, a, b, c, d);
+  const bool bmi = (b & bit_BMI) != 0;
+  features.avx2 = (saved & xmm_ymm) == xmm_ymm && bmi && (b & bit_AVX2) != 0;
+  features.avx512 = features.avx2 && (saved & masks_zmm) == masks_zmm && (b & bit_AVX512F) != 0 &&
+                    (b & bit_AVX512BW) != 0 && (b & bit_AVX512VL) != 0 && (c & bit_AVX512VBMI) != 0;
+  return features;
 }
 
-bool processor_has_avx2() {
-  static const bool has = platform::processor_has_avx2();
-  return has;
+const processor_features& processor() {
+  static const processor_features features = ask_processor();
+  return features;
 }
+
+bool processor_has_avx512() { return processor().avx512; }
+
+bool processor_has_avx2() { return processor().avx2; }
 
 #endif  // SCOREDIST_X86_64
 
