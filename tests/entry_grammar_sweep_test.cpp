@@ -21,8 +21,8 @@ namespace scoredist {
 namespace {
 
 constexpr line_scan_form every_form[] = {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2,
-                                         line_scan_form::avx512};
-constexpr const char* form_names[] = {"plain", "sse2", "avx2", "avx512"};
+                                         line_scan_form::avx512, line_scan_form::best};
+constexpr const char* form_names[] = {"plain", "sse2", "avx2", "avx512", "best"};
 
 // Every text of 1 to `longest` bytes from `bytes`, in turn.
 template <class Check>

@@ -1060,14 +1060,14 @@ bool processor_has_avx2() { return processor().avx2; }
 #endif  // SCOREDIST_X86_64
 
 line_scan_form& chosen_form() {
-  static line_scan_form form = best_line_scan_form();
+  static line_scan_form form = line_scan_form::best;
   return form;
 }
 
 }  // namespace
 
 bool can_run(line_scan_form form) {
-  if (form == line_scan_form::plain) return true;
+  if (form == line_scan_form::plain || form == line_scan_form::best) return true;
 #if SCOREDIST_X86_64
   if (form == line_scan_form::sse2) return true;
   if (form == line_scan_form::avx2) return processor_has_avx2();
@@ -1091,6 +1091,16 @@ void choose_line_scan_form(line_scan_form form) {
 
 line_scan_result scan_lines(line_scan_form form, const unsigned char* begin, const unsigned char* limit,
                             bool after_line_end) {
+  if (form == line_scan_form::best) {
+    // The first line by the plain form, which needs no question to the processor: a
+    // data file that begins with a score stops the scan there.
+    const void* line_feed = std::memchr(begin, '\n', static_cast<std::size_t>(limit - begin));
+    const unsigned char* next = line_feed != nullptr ? static_cast<const unsigned char*>(line_feed) + 1 : limit;
+    const line_scan_result first = scan_lines_plain(begin, next, after_line_end);
+    if (first.stop != next || next == limit) return first;
+    const line_scan_result rest = scan_lines(best_line_scan_form(), next, limit, first.after_line_end);
+    return {rest.stop, first.rejected + rest.rejected, rest.after_line_end};
+  }
 #if SCOREDIST_X86_64
   if (form == line_scan_form::avx512 && processor_has_avx512()) {
     const line_scan_result result = scan_lines_avx512(begin, limit, after_line_end);
