@@ -6,28 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/errno_status.h"
 #include "platform/platform.h"
 
 namespace scoredist::platform {
 namespace {
 
 int fd_of(file_handle handle) { return static_cast<int>(handle); }
-
-open_status status_of(int error_number) {
-  switch (error_number) {
-    case ENOENT:
-      return open_status::missing;
-    case EACCES:
-    case EPERM:
-      return open_status::access_denied;
-    case EROFS:
-      return open_status::read_only_file_system;
-    case EISDIR:
-      return open_status::is_directory;
-    default:
-      return open_status::other;
-  }
-}
 
 open_result open_retrying(std::string_view name, int flags, mode_t mode) {
   // A name holding a NUL byte cannot reach the system whole; cut short it would
@@ -40,7 +25,7 @@ open_result open_retrying(std::string_view name, int flags, mode_t mode) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int error_number = errno;
-    return {no_file, status_of(error_number), error_number};
+    return {no_file, open_status_of(error_number), error_number};
   }
   return {fd, open_status::opened, 0};
 }
