@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -21,6 +22,9 @@ namespace scoredist {
 namespace {
 
 constexpr int end_of_data = -1;
+
+// Whether the processor has been asked what it runs; off x86-64 there is nothing to ask.
+std::atomic<bool> processor_asked{SCOREDIST_X86_64 == 0};
 
 using scoredist::byte_classes::is_blank;
 using scoredist::byte_classes::is_digit;
@@ -1031,6 +1035,7 @@ struct processor_features {
 };
 
 [[gnu::target("xsave")]] processor_features ask_processor() {
+  processor_asked.store(true, std::memory_order_relaxed);
   processor_features features;
   unsigned a = 0, b = 0, c = 0, d = 0;
   if (__get_cpuid_max(0, nullptr) < 7) return features;
@@ -1092,14 +1097,17 @@ void choose_line_scan_form(line_scan_form form) {
 line_scan_result scan_lines(line_scan_form form, const unsigned char* begin, const unsigned char* limit,
                             bool after_line_end) {
   if (form == line_scan_form::best) {
-    // The first line by the plain form, which needs no question to the processor: a
-    // data file that begins with a score stops the scan there.
-    const void* line_feed = std::memchr(begin, '\n', static_cast<std::size_t>(limit - begin));
-    const unsigned char* next = line_feed != nullptr ? static_cast<const unsigned char*>(line_feed) + 1 : limit;
-    const line_scan_result first = scan_lines_plain(begin, next, after_line_end);
-    if (first.stop != next || next == limit) return first;
-    const line_scan_result rest = scan_lines(best_line_scan_form(), next, limit, first.after_line_end);
-    return {rest.stop, first.rejected + rest.rejected, rest.after_line_end};
+    // Until the processor has been asked, the first line goes by the plain form, which
+    // asks nothing: a data file that begins with a score stops the scan there.
+    if (!processor_asked.load(std::memory_order_relaxed)) {
+      const void* line_feed = std::memchr(begin, '\n', static_cast<std::size_t>(limit - begin));
+      const unsigned char* next = line_feed != nullptr ? static_cast<const unsigned char*>(line_feed) + 1 : limit;
+      const line_scan_result first = scan_lines_plain(begin, next, after_line_end);
+      if (first.stop != next || next == limit) return first;
+      const line_scan_result rest = scan_lines(best_line_scan_form(), next, limit, first.after_line_end);
+      return {rest.stop, first.rejected + rest.rejected, rest.after_line_end};
+    }
+    form = best_line_scan_form();
   }
 #if SCOREDIST_X86_64
   if (form == line_scan_form::avx512 && processor_has_avx512()) {
