@@ -8,13 +8,13 @@
 // would be, and the table file is offered for download under its own name.
 import worker_source from 'scoredist:worker_source';
 import {cell_width_changes} from 'scoredist:cell_widths';
-import {blob_of, whole_bytes} from './bytes.js';
+import {blob_of} from './bytes.js';
 import {read_cell_widths} from './cells.js';
 import {unzipSync} from 'fflate';
 import {column_in_use, column_note_text, show_columns, show_left_out} from './column_chooser.js';
 import {download_button} from './download.js';
 import {base_name, read_chosen} from './files.js';
-import {download_stem, run_figures, table_file_name} from './figures.js';
+import {download_stem} from './figures.js';
 import {cell_grid} from './grid.js';
 import {fill_print_view, retitled, show_pictures, show_rejected} from './results.js';
 import {keep_offline} from './offline.js';
@@ -87,8 +87,9 @@ let handed = null;
  *   ready: prepared | null} | null}
  */
 let data_file = null;
-/** @type {{record: run_record, name: string, heading: string} | null} what the print view shows once printing begins */
+/** @type {run_record | null} the run whose figures the print view shows once printing begins */
 let print_source = null;
+let print_heading = '';  // the test's name and the column's head above them, when the page made the column file
 
 /** @param {awaited_name | ''} what */
 const set_waiting = (what) => { document.body.dataset.waiting = what; };
@@ -209,19 +210,18 @@ function ended(run, record) {
     say(say_text('ended_crashed'), true);
   } else if (record.full) {
     say(full_message(), true);
-  } else if (record.status === 0) {
-    say(say_text(record.written.size ? 'ended_done_with_files' : 'ended_done'));
-  } else {
+  } else if (record.end === 'fatal_stop') {
     say(say_text('ended_fatal'), true);
+  } else {
+    say(say_text(record.written.size ? 'ended_done_with_files' : 'ended_done'));
   }
-  // A fatal stop's lines (standard error) also here, where the teacher looks: on the
-  // screen they may stand far up, amid the mini map. Beside them, in plain words, what
-  // happened and what to do.
-  const errors = new TextDecoder().decode(whole_bytes(record.errors)).replace(/\n$/, '');
-  stop_lines.textContent = errors;
-  stop_lines.hidden = record.stopped || record.crashed !== null || record.status === 0 || !errors;
+  // A fatal stop's report (its lines on standard error) also here, where the teacher
+  // looks: on the screen they may stand far up, amid the mini map. Beside them, in plain
+  // words, what happened and what to do.
+  stop_lines.textContent = record.report.replace(/\n$/, '');
+  stop_lines.hidden = record.stopped || record.crashed !== null || record.end !== 'fatal_stop' || !stop_lines.textContent;
   if (!stop_lines.hidden && !record.full) {
-    const plain = stop_explained(errors);
+    const plain = stop_explained(record.report);
     say(`${say_text('ended_fatal')}${say_text(plain.name, plain.values)}`, true);
   }
 }
@@ -235,14 +235,12 @@ function clear_results() {
 }
 
 window.addEventListener('beforeprint', () => {
-  if (!print_source || print_view.childElementCount) return;
-  const figures = run_figures(print_source.record, print_source.name);
-  const {pictures} = print_source.record;
-  if (figures && pictures) {
-    const title = print_source.heading && figures.rejected ? {from: figures.rejected.name, to: print_source.heading} : null;
-    const shown = title ? {blocks: retitled(pictures.blocks, title.from, title.to), scores: retitled(pictures.scores, title.from, title.to)} : pictures;
-    fill_print_view(print_view, figures, shown, print_source.heading);
-  }
+  if (!print_source?.figures || !print_source.pictures || print_view.childElementCount) return;
+  const {figures, pictures} = print_source;
+  const title = print_heading ? {from: figures.data_file_name, to: print_heading} : null;
+  const shown = title ? {blocks: retitled(pictures.blocks, title.from, title.to), scores: retitled(pictures.scores, title.from, title.to)}
+    : pictures;
+  fill_print_view(print_view, figures, shown, print_heading);
 });
 
 /** @param {run_record} record @param {any} message */
@@ -251,16 +249,15 @@ function on_message(record, message) {
   if (message.type === 'rejected' && ours && record.rejected) {
     show_rejected(rejected_box, record.rejected, current?.handed ?? null);
   }
-  if (message.type === 'pictures' && ours && record.pictures) {
+  if (message.type === 'pictures' && ours && record.pictures && record.figures) {
     const given = current?.handed;
-    const title = given?.changed && record.rejected ? {from: record.rejected.name, to: given.title} : null;
-    show_pictures(pictures_box, record.pictures, download_stem(table_file_name(record)), title);
+    const title = given?.changed ? {from: record.figures.data_file_name, to: given.title} : null;
+    show_pictures(pictures_box, record.pictures, download_stem(record.figures.table_file_name), title);
     // The print view is made when printing begins: a run of many blocks has large
     // pictures, and the page keeps to the screen until then.
-    if (table_file_name(record)) {
-      print_source = {record, name: last_chosen, heading: given?.changed ? given.title : ''};
-      print_view.dataset.ready = 'true';
-    }
+    print_source = record;
+    print_heading = given?.changed ? given.title : '';
+    print_view.dataset.ready = 'true';
   }
   if (message.type === 'write' && (message.target === 'screen' || message.target === 'errors')) grid.write(message.bytes);
   if (message.type === 'full') say(full_message(), true);
@@ -527,6 +524,8 @@ const scripts = script_api(() => make_runner(worker_source));
   /** @param {string} name */
   written: (name) => last_record?.files.get(name)?.size ?? 0,
   rows: () => grid.rows_count,
+  // The last run's print figures, with the records they were made from.
+  figures: () => last_record?.figures ?? null,
 };
 
 start_run();
