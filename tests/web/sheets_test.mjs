@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {launch, serve, site} from './browser.mjs';
 import {
-  answer, check_spreadsheet_path, choose_file, column_chooser, column_note, confirm_column, console_run, open_page,
+  answer, check_spreadsheet_path, summary, choose_file, column_chooser, column_note, confirm_column, console_run, open_page,
   rejected_lines, run_to_the_end, statistics, statistics_of, top, waiting_for,
 } from './teacher_path.mjs';
 
@@ -116,6 +116,28 @@ test('every sheet of the table: prepare names the column a teacher means, and th
     const theirs = statistics_of(expected.screen.toString());
     assert.deepEqual([mine.examinees, mine.errors, mine.mean, mine.sd], [theirs.examinees, theirs.errors, theirs.mean, theirs.sd], c.what);
   }
+  await context.close();
+});
+
+test('the summary beside the console, from the core\'s records; scores above the proposed range: the range to type', async () => {
+  const {page, context} = await open_page(browser, server.url, {viewport: {width: 1100, height: 700}});
+  assert.equal(await choose_file(page, {name: 'totals.csv', bytes: utf8('620\n480\n555\n欠席\n512\n')}), 'ready');
+  assert.equal(await summary(page), null, 'not before the scores are read');
+  await answer(page, '', 'score_range');
+  assert.deepEqual(await summary(page), {受験者数: '4', 'エラー/欠席': '1', 平均点: '541.75', 標準偏差: '60.54', 最高点: '620.0',
+                                        最低点: '480.0', 中央値: '533.50'});
+  assert.equal((await status(page)).text, '最高点 620.0 は表示の範囲の外です。「0 700」のように、最高点を含む範囲を入力してリターンを押してください。');
+  const figures = await statistics(page);
+  assert.deepEqual([figures.mean, figures.sd], ['541.75', '60.54']);
+  await answer(page, '0 700', 'block_count');
+  await answer(page, '', 'final_return');
+  // After the last answers the summary is still in view, the console scrolled past it.
+  const in_view = await page.evaluate(() => {
+    const box = document.getElementById('summary').getBoundingClientRect();
+    return box.top >= 0 && box.bottom <= window.innerHeight;
+  });
+  assert.equal(in_view, true);
+  await page.screenshot({path: path.join(shots, 'summary.png')});
   await context.close();
 });
 

@@ -308,6 +308,15 @@ export function bars_match(picture, counts, what) {
 export const title_summary_scores = [72, 85, 64, 58, 91, 77, 69, 80, 55, 73, 88, 62, 70, 66, 94, 59, 75, 81, 68, 74,
                                      63, 87, 71, 79, 52, 90, 67, 76, 83, 60, 78, 65, 86, 57, 84, 73];
 
+// The summary beside the console, by its labels; null while it is not shown.
+export const summary = (page) => page.evaluate(() => {
+  const box = document.getElementById('summary');
+  if (box.hidden) return null;
+  const labels = [...box.querySelectorAll('dt')].map((dt) => dt.textContent);
+  const values = [...box.querySelectorAll('dd')].map((dd) => dd.textContent);
+  return Object.fromEntries(labels.map((label, i) => [label, values[i]]));
+});
+
 // The rows the page lists as left out, each as its row number and why.
 export const rows_left_out = (page) => page.evaluate(() => {
   const box = document.getElementById('left-out');
@@ -336,7 +345,11 @@ export async function check_spreadsheet_path(page, name, bytes, how = 'click', a
   const one_column = Buffer.from(title_summary_scores.join('\n') + '\n');
   const expected = console_run({[`${stem}.csv`]: one_column}, `${stem}.csv\n0 100\n10\n\n`);
   assert.deepEqual(await statistics(page), statistics_of(expected.screen.toString()), 'the statistics of the 36 students');
-  assert.equal((await statistics(page)).examinees, '36');
+  const figures = await statistics(page);
+  assert.equal(figures.examinees, '36');
+  // The summary beside the console: the screen's figures, and the median of the 36.
+  assert.deepEqual(await summary(page), {受験者数: '36', 'エラー/欠席': '0', 平均点: figures.mean, 標準偏差: figures.sd,
+                                        最高点: figures.max, 最低点: figures.min, 中央値: '73.00'});
   assert.ok((await download(page, `${stem}.tbl.txt`)).equals(expected.files[`${stem}.tbl.txt`]), 'the table file');
   assert.ok((await download(page, `${stem}.csv`)).equals(one_column), 'the column file the run read');
   const shown = await pictures(page);

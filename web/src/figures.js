@@ -97,6 +97,44 @@ export function print_figures(records, core) {
 }
 
 /**
+ * The summary shown beside the console once the scores are read, from the core's records,
+ * each figure rendered by the core as the table file renders it (the median, which the
+ * table file does not hold, as the mean is).
+ * @typedef {object} summary_figures
+ * @property {string} examinees
+ * @property {string} errors
+ * @property {string} mean
+ * @property {string} sd
+ * @property {string} max
+ * @property {string} min
+ * @property {string} median
+ * @property {number} highest the highest score, for the range the teacher is to type
+ * @property {number} range_high the top of the range the run proposes
+ */
+
+/**
+ * @param {run_records} records
+ * @param {figure_source} core
+ * @returns {summary_figures}
+ */
+export function summary_figures(records, core) {
+  const {counts, summary, range} = records;
+  /** @param {number} value @param {number} width @param {number} decimals */
+  const fixed = (value, width, decimals) => core.render_fixed(value, width, decimals).trim();
+  return {
+    examinees: core.render_integer(counts.score_count, 6).trim(),
+    errors: core.render_integer(counts.error_count, 4).trim(),
+    mean: fixed(summary.mean, 6, 2),
+    sd: fixed(summary.sd, 6, 2),
+    max: fixed(summary.max, 5, 1),
+    min: fixed(summary.min, 5, 1),
+    median: fixed(summary.median, 6, 2),
+    highest: summary.max,
+    range_high: range.high,
+  };
+}
+
+/**
  * What the downloads of a run are named from: the table file's name (the data file's up
  * to and including its first dot, then `tbl.txt`) without its last part's `tbl.txt`:
  * `year.` for `2024/year.tbl.txt`.

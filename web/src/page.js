@@ -16,7 +16,7 @@ import {download_button} from './download.js';
 import {base_name, read_chosen} from './files.js';
 import {download_stem} from './figures.js';
 import {cell_grid} from './grid.js';
-import {fill_print_view, retitled, show_pictures, show_rejected} from './results.js';
+import {fill_print_view, retitled, show_pictures, show_rejected, show_summary} from './results.js';
 import {keep_offline} from './offline.js';
 import {folder_limit, make_runner, script_api, start_worker} from './runner.js';
 import {rejected_reason, source_row} from './sheet/column_file.js';
@@ -66,6 +66,7 @@ const chooser_parts = {
   sheet: /** @type {HTMLSelectElement} */ ($('sheet-select')),
 };
 const left_out_box = $('left-out');
+const summary_box = $('summary');
 const file_choice = $('file-choice');
 const grid = new cell_grid(screen_box, read_cell_widths(cell_width_changes));
 grid.sizer.append(answer);
@@ -186,6 +187,11 @@ function ask(step, record) {
   } else {
     const text = asks[step.next];
     say(text ? say_text(text) : '', step.next === 'return_after_capacity');
+    // Scores above the range the run proposes (totals over 500): the range to type.
+    const summary = record.summary;
+    if (step.next === 'score_range' && summary && summary.highest > summary.range_high) {
+      say(say_text('ask_score_range_over', {max: summary.max, top: Math.ceil(summary.highest / 100) * 100}));
+    }
   }
   if (record.full) say(full_message(), true);
   set_waiting(step.next);
@@ -228,6 +234,7 @@ function ended(run, record) {
 
 function clear_results() {
   rejected_box.hidden = true;
+  summary_box.hidden = true;
   pictures_box.hidden = true;
   print_source = null;
   print_view.replaceChildren();
@@ -249,6 +256,7 @@ function on_message(record, message) {
   if (message.type === 'rejected' && ours && record.rejected) {
     show_rejected(rejected_box, record.rejected, current?.handed ?? null);
   }
+  if (message.type === 'summary' && ours && record.summary) show_summary(summary_box, record.summary);
   if (message.type === 'pictures' && ours && record.pictures && record.figures) {
     const given = current?.handed;
     const title = given?.changed ? {from: record.figures.data_file_name, to: given.title} : null;

@@ -72,6 +72,20 @@ export function show_rejected(box, rejected, handed) {
   box.hidden = false;
 }
 
+/**
+ * The summary beside the console: the figures of the run's records as the core renders
+ * them, under their labels.
+ * @param {HTMLElement} box
+ * @param {import('./figures.js').summary_figures} summary
+ */
+export function show_summary(box, summary) {
+  const shown = [['受験者数', summary.examinees], ['エラー/欠席', summary.errors], ['平均点', summary.mean],
+                 ['標準偏差', summary.sd], ['最高点', summary.max], ['最低点', summary.min], ['中央値', summary.median]];
+  /** @type {HTMLElement} */ (box.querySelector('dl')).replaceChildren(...shown.flatMap(([label, value]) => [
+    element('dt', {textContent: label}), element('dd', {textContent: value})]));
+  box.hidden = false;
+}
+
 /** @param {string} text */
 const xml_text = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 

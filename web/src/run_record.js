@@ -34,6 +34,7 @@ import {append_bytes, cut_bytes, new_byte_buffer, write_bytes} from './bytes.js'
  * @property {string | null} crashed what ended the program unexpectedly, if anything did
  * @property {rejected_record | null} rejected once the scores are read
  * @property {run_figures | null} figures the print view's, once the table file is complete
+ * @property {import('./figures.js').summary_figures | null} summary the figures beside the console, once the scores are read
  * @property {{blocks: string, scores: string} | null} pictures once the blocks are made, as SVG
  * @property {{name: string, why: string}[]} refused the names handed that the folder could not hold, and why
  */
@@ -58,6 +59,7 @@ export function new_run_record(files = []) {
     crashed: null,
     rejected: null,
     figures: null,
+    summary: null,
     pictures: null,
     refused: [],
   };
@@ -119,6 +121,9 @@ export function take_message(record, message) {
       break;
     case 'figures':
       record.figures = message.figures;
+      break;
+    case 'summary':
+      record.summary = message.summary;
       break;
     case 'started':
     case 'added':

@@ -5,7 +5,7 @@
 // page, so that when the page ends the worker in the middle of a run the page keeps what
 // was written. Every message carries names, never the core's numbers.
 import {awaited, cell_reading, journal_target, question_failure, run_end} from 'scoredist:run_values';
-import {print_figures, rejected_shown} from '../figures.js';
+import {print_figures, rejected_shown, summary_figures} from '../figures.js';
 import {start_program} from './core.js';
 
 /** @typedef {import('./core.js').program} program */
@@ -53,6 +53,7 @@ function tell_results(core, step) {
     const rejected = core.rejected(rejected_shown);
     const records = core.records();
     if (rejected && records) post({type: 'rejected', name: records.data_file_name, ...rejected});
+    if (records?.scores_read) post({type: 'summary', summary: summary_figures(records, core)});
   }
   if (step.next === 'final_return') {
     const records = core.records();
