@@ -21,6 +21,10 @@ const fixtures = path.join(top, 'tests/web/unit/sheets');
 const utf8 = (text) => Buffer.from(text, 'utf8');
 const scratch = mkdtempSync(path.join(os.tmpdir(), 'scoredist-sheets-'));
 
+// The 36 students' scores of the sheets make_sheets.py writes.
+const class_scores = [72, 85, 64, 58, 91, 77, 69, 80, 55, 73, 88, 62, 70, 66, 94, 59, 75, 81, 68, 74,
+                      63, 87, 71, 79, 52, 90, 67, 76, 83, 60, 78, 65, 86, 57, 84, 73];
+
 let server;
 let browser;
 
@@ -71,9 +75,27 @@ for (const ending of ['xlsx', 'ods']) {
   });
 }
 
+test('an .xlsx of several sheets: the teacher picks the sheet, then the column; each run its own names', async () => {
+  const {page, context, problems} = await open_page(browser, server.url);
+  assert.equal(await choose_file(page, {name: 'subjects.xlsx', bytes: readFileSync(path.join(fixtures, 'subjects.xlsx'))}), 'asked');
+  const sheets = await page.evaluate(() => ({shown: !document.querySelector('.sheet-choice').hidden,
+    names: [...document.querySelectorAll('#sheet-select option')].map((o) => o.textContent)}));
+  assert.deepEqual(sheets, {shown: true, names: ['1組', '2組', 'メモ']});
+  assert.match((await column_chooser(page)).question, /得点の列が複数あります（国語、数学、英語、合計）/);
+  await page.selectOption('#sheet-select', '1');
+  await page.waitForFunction(() => document.querySelector('#columns-table tbody tr td:nth-child(2)')?.textContent === '生徒01' &&
+                                   document.querySelector('#columns-table tbody tr td:nth-child(3)')?.textContent === '85');
+  await page.click('.column-pick[data-column="2"]');
+  await page.waitForFunction(() => document.getElementById('answer').value === 'subjects_国語.csv');
+  assert.match(await column_note(page), /シート「2組」を読みます。/);
+  await run_to_the_end(page, '0 100', '10');
+  const expected = console_run({'subjects_国語.csv': utf8(class_scores.slice(1, 13).join('\n') + '\n')}, 'subjects_国語.csv\n0 100\n10\n\n');
+  assert.deepEqual(await statistics(page), statistics_of(expected.screen.toString()));
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 // The students' scores of each sheet, and the column the teacher means.
-const class_scores = [72, 85, 64, 58, 91, 77, 69, 80, 55, 73, 88, 62, 70, 66, 94, 59, 75, 81, 68, 74,
-                      63, 87, 71, 79, 52, 90, 67, 76, 83, 60, 78, 65, 86, 57, 84, 73];
 const students = (scores) => scores.map((s, i) => `${i + 1},生徒${i + 1},${s}`).join('\n');
 const table_of_sheets = [
   {what: 'a title row above the header', name: '2年1組.csv', bytes: utf8(`2年1組 第2回定期考査\n出席番号,氏名,得点\n${students(class_scores)}\n`),

@@ -15,7 +15,7 @@ import {pick_delimiter, row_reader} from '../../../web/src/sheet/rows.js';
 import {column_of, is_date_format, number_text, serial_date} from '../../../web/src/sheet/workbook.js';
 import {header_match, score_text, study_table} from '../../../web/src/sheet/study.js';
 import {rejected_reason} from '../../../web/src/sheet/column_file.js';
-import {column_stem, count_scores, open_file, prepare_column, prepare_file, run_blocker} from '../../../web/src/sheet/prepare.js';
+import {choose_sheet, column_stem, count_scores, open_file, prepare_column, prepare_file, run_blocker} from '../../../web/src/sheet/prepare.js';
 
 const utf8 = (text) => new TextEncoder().encode(text);
 const decoded = (bytes) => new TextDecoder().decode(bytes);
@@ -248,6 +248,13 @@ for (const ending of ['xlsx', 'ods']) {
     assert.equal(result.cells_changed, 4);
   });
 }
+
+test('choose_sheet: by name or index where one is asked for, else the first sheet not hidden', () => {
+  const sheets = [{name: '表紙', hidden: true}, {name: '1組', hidden: false}, {name: '2組', hidden: false}];
+  const cases = [[undefined, 1], ['2組', 2], [2, 2], [0, 0], ['3組', 1], [7, 1], [-1, 1]];
+  for (const [wanted, index] of cases) assert.equal(choose_sheet(sheets, wanted), index, String(wanted));
+  assert.equal(choose_sheet([{name: 'a', hidden: true}], undefined), 0, 'every sheet hidden: the first');
+});
 
 test('files the page cannot read: refused with a message that says how to save a CSV, and no column file', async () => {
   const zip = (files) => zipSync(Object.fromEntries(Object.entries(files).map(([name, text]) => [name, strToU8(text)])));
