@@ -175,6 +175,17 @@ export async function start_program(values, tell, create = /** @type {any} */ (g
       return {readings, values};
     },
     /**
+     * What an answer typed at `question` (score_range or block_count) gives as the run
+     * takes it: whether the default stays, and the range or the block count it sets.
+     * @param {'score_range' | 'block_count'} question
+     * @param {Uint8Array} line
+     * @returns {{kept_default: boolean, low?: number, high?: number, block_count?: number}}
+     */
+    read_answer(question, line) {
+      const size = with_bytes([line], (l, ls) => m._scoredist_web_read_answer(values.awaited[question], l, ls));
+      return JSON.parse(text_at(m._scoredist_web_text(), size));
+    },
+    /**
      * Once the scores are read: every line of the data file the reading rejected, and the
      * name the run opened it by; null before.
      * @returns {{name: string, lines: rejected_line[]} | null}

@@ -30,8 +30,14 @@ function lay_out(core, message, keyboard) {
   return refused;
 }
 
+/** @type {step['next'] | null} what the typed run waits for */
+let waiting = null;
+
 /** @param {step} step */
-const tell_step = (step) => post({type: 'step', ...step});
+const tell_step = (step) => {
+  waiting = step.next;
+  post({type: 'step', ...step});
+};
 
 /**
  * @param {program} core
@@ -57,6 +63,11 @@ function take(core, message) {
       break;
     }
     case 'line': {
+      // How the run takes an answer to a question, before it takes it: the page says so
+      // when the default stays for what was typed.
+      if (waiting === 'score_range' || waiting === 'block_count') {
+        post({type: 'answer_read', question: waiting, ...core.read_answer(waiting, message.bytes)});
+      }
       const step = core.give_line(message.bytes);
       // What the page shows beside the screen arrives before the question it goes with.
       if (step.next === 'score_range') {
