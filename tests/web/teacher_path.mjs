@@ -12,9 +12,37 @@ import {console_run, top} from './console_run.mjs';
 export {console_run, top};
 
 
-// A fresh page; `touch` for a device with a touch screen.
-export async function open_page(browser, url, {viewport = {width: 1100, height: 900}, touch = false} = {}) {
-  const context = await browser.newContext({viewport, acceptDownloads: true, hasTouch: touch});
+// axe-core's WCAG 2.x A and AA rules (axe-core as web/package-lock.json pins it, in the
+// folder SCOREDIST_PAGE_MODULES names) over the page as it stands: each rule broken, with
+// the elements that break it. Evaluated through the browser's own channel, which the
+// page's Content-Security-Policy (no inline script) leaves open to a check.
+export const wcag_a_aa = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'];
+export async function axe_violations(page) {
+  if (!await page.evaluate(() => typeof window.axe === 'object')) {
+    const modules = process.env.SCOREDIST_PAGE_MODULES;
+    assert.ok(modules, 'SCOREDIST_PAGE_MODULES names the folder that holds axe-core (tools/web-page-deps.sh)');
+    await page.evaluate(readFileSync(path.join(modules, 'axe-core/axe.min.js'), 'utf8'));
+  }
+  return page.evaluate(async (tags) => {
+    const result = await window.axe.run(document, {runOnly: {type: 'tag', values: tags}, resultTypes: ['violations']});
+    return result.violations.map((v) => ({rule: v.id, nodes: v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary}`)}));
+  }, wcag_a_aa);
+}
+
+// What a screen reader last heard of the screen (the page's log of its new lines), a
+// line an entry.
+export const heard = (page) => page.evaluate(() => document.getElementById('news').lastElementChild?.textContent ?? '');
+
+// The note beside the prompt on the last answer, '' when none is shown.
+export const answer_note = (page) => page.evaluate(() => {
+  const note = document.getElementById('answer-note');
+  return note.hidden ? '' : note.textContent;
+});
+
+// A fresh page; `touch` for a device with a touch screen, `scale` device pixels to a CSS
+// pixel (a window of half the width at scale 2 is that window at the browser's 200%).
+export async function open_page(browser, url, {viewport = {width: 1100, height: 900}, touch = false, scale = 1} = {}) {
+  const context = await browser.newContext({viewport, acceptDownloads: true, hasTouch: touch, deviceScaleFactor: scale});
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
