@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import {mkdirSync, readFileSync} from 'node:fs';
 import path from 'node:path';
 import {launch, serve, site} from './browser.mjs';
-import {echoed_screen} from './engine_path.mjs';
+import {echoed_screen, widest_row} from './engine_path.mjs';
 import {
   answer, answer_note, axe_violations, choose_file, confirm_column, console_run, download, heard, open_page, print_view,
   run_to_the_end, top, waiting_for,
@@ -310,25 +310,6 @@ test('where a run cannot go on, the focus goes to what helps: a missing file to 
   assert.equal(await page.evaluate(() => document.activeElement?.dataset.name), 'scores.tbl.txt');
   await context.close();
 });
-
-// The screen's widest drawn row against the screen's view once scrolled as far right as
-// it goes: whole when its last letter ends inside the view.
-const widest_row = (page) => page.evaluate(() => new Promise((resolve) => {
-  const grid = document.getElementById('screen');
-  grid.scrollLeft = grid.scrollWidth;
-  requestAnimationFrame(() => requestAnimationFrame(() => {
-    const view = grid.getBoundingClientRect();
-    const ends = [...grid.querySelectorAll('.grid-row')].map((row) => {
-      const last = row.lastElementChild;
-      return last ? last.getBoundingClientRect().right : 0;
-    });
-    const font = getComputedStyle(grid).fontSize;
-    const result = {end: Math.max(...ends), view_right: view.right - (grid.offsetWidth - grid.clientWidth), page: document.documentElement.scrollWidth,
-                    window: innerWidth, font, scrolled: grid.scrollLeft};
-    grid.scrollLeft = 0;
-    resolve(result);
-  }));
-}));
 
 test('at 320 px and at the browser\'s 200%: the letters keep their size, the screen scrolls sideways to its widest line\'s end', async () => {
   const full = await open_page(browser, server.url, {viewport: {width: 1100, height: 900}});

@@ -64,6 +64,34 @@ export async function choose_file(page, {name, bytes}) {
   return handle.jsonValue();
 }
 
+// Step 1 by the keyboard: the file button reached with Tab, and Return on it opens the
+// file chooser, where the file is chosen; in an engine whose driver is not told of the
+// chooser (`chooser` false), its file upload stands for the system's dialog. Resolves as
+// choose_file does.
+export async function choose_file_by_keyboard(page, {name, bytes}, {chooser = true} = {}) {
+  await reach(page, '#choose');
+  if (chooser) {
+    const [shown] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+    await shown.setFiles({name, mimeType: 'text/csv', buffer: Buffer.from(bytes)});
+  } else {
+    await page.setInputFiles('#choose', {name, mimeType: 'text/csv', buffer: Buffer.from(bytes)});
+  }
+  const handle = await page.waitForFunction((n) => {
+    if (!document.getElementById('columns').hidden) return 'asked';
+    return document.getElementById('answer').value === n && document.body.dataset.waiting === 'data_file_name' ? 'ready' : false;
+  }, name);
+  return handle.jsonValue();
+}
+
+// Step 3 by the keyboard alone: the answer box has the focus the page gave it, the
+// answer is typed and Return pressed; waits for the next question.
+export async function answer_by_keyboard(page, text, next) {
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'answer', `the answer box has the focus before ${next}`);
+  if (text) await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+  await waiting_for(page, next);
+}
+
 // Step 2, the column chooser as shown: its question, the columns' heads, the rows of the
 // preview, the proposed column; null when nothing is asked.
 export async function column_chooser(page) {
@@ -83,25 +111,29 @@ export async function column_chooser(page) {
   });
 }
 
+// Tab until the control has the focus, or Shift+Tab to one above the focus, as a person
+// goes the short way (and never out of the page into the browser's own controls, which a
+// headless Firefox does not give the focus back from).
+async function reach(page, selector) {
+  const above = await page.evaluate((s) => {
+    const target = document.querySelector(s);
+    const focused = document.activeElement;
+    return !!target && !!focused && focused !== document.body &&
+      (target.compareDocumentPosition(focused) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+  }, selector);
+  let reached = false;
+  for (let i = 0; i < 40 && !reached; ++i) {
+    reached = await page.evaluate((s) => document.activeElement === document.querySelector(s), selector);
+    if (!reached) await page.keyboard.press(above ? 'Shift+Tab' : 'Tab');
+  }
+  assert.ok(reached, `${selector} is reached with ${above ? 'Shift+Tab' : 'Tab'}`);
+}
+
 async function press(page, selector, how) {
   if (how === 'touch') {
     await page.tap(selector);
   } else if (how === 'keyboard') {
-    // Tab until the control has the focus, or Shift+Tab to one above the focus, as a person
-    // goes the short way (and never out of the page into the browser's own controls, which
-    // a headless Firefox does not give the focus back from), then Return.
-    const above = await page.evaluate((s) => {
-      const target = document.querySelector(s);
-      const focused = document.activeElement;
-      return !!target && !!focused && focused !== document.body &&
-        (target.compareDocumentPosition(focused) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
-    }, selector);
-    let reached = false;
-    for (let i = 0; i < 40 && !reached; ++i) {
-      reached = await page.evaluate((s) => document.activeElement === document.querySelector(s), selector);
-      if (!reached) await page.keyboard.press(above ? 'Shift+Tab' : 'Tab');
-    }
-    assert.ok(reached, `${selector} is reached with ${above ? 'Shift+Tab' : 'Tab'}`);
+    await reach(page, selector);
     await page.keyboard.press('Enter');
   } else {
     await page.click(selector);
@@ -227,14 +259,20 @@ export async function download_again(page, name) {
 
 const png_signature = Buffer.from('89504e470d0a1a0a', 'hex');
 
-// Every download of a run of year.csv's 得点 column (the column file, the table file, both
-// pictures as SVG and PNG) by the keyboard alone, each against what it must be: the one
-// column the page made, the console's table file on it, the pictures shown. The SVG is
-// taken twice by Return, as a teacher who is not sure it worked presses again.
-export async function check_keyboard_downloads(page, year) {
-  assert.equal(await choose_file(page, {name: 'year.csv', bytes: year}), 'asked');
-  await confirm_column(page, 'year.csv', 'keyboard');
-  await run_to_the_end(page, '0 100', '10');
+// A whole run of year.csv's 得点 column by the keyboard alone (the file button, the column
+// confirmed, the answers, every download: the column file, the table file, both pictures
+// as SVG and PNG, the last Return), each download against what it must be: the one column
+// the page made, the console's table file on it, the pictures shown. The SVG is taken
+// twice by Return, as a teacher who is not sure it worked presses again. `chooser` as for
+// choose_file_by_keyboard.
+export async function check_keyboard_downloads(page, year, {chooser = true} = {}) {
+  assert.equal(await choose_file_by_keyboard(page, {name: 'year.csv', bytes: year}, {chooser}), 'asked');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'columns-confirm', 'the chooser\'s button has the focus');
+  await page.keyboard.press('Enter');
+  await prompt_holds(page, 'year.csv');
+  for (const [text, next] of [['', 'score_range'], ['0 100', 'block_count'], ['10', 'final_return']]) {
+    await answer_by_keyboard(page, text, next);
+  }
   const one_column = Buffer.from(year.toString().split('\r\n').slice(1).filter((l) => l !== '')
     .map((l) => l.split(',')[0]).join('\n') + '\n');
   const expected = console_run({'year.csv': one_column}, 'year.csv\n0 100\n10\n\n');
@@ -249,8 +287,12 @@ export async function check_keyboard_downloads(page, year) {
     const png = await download_by_keyboard(page, `year.${kind}.png`);
     assert.ok(png.subarray(0, 8).equals(png_signature), `year.${kind}.png is a PNG`);
   }
-  // After the downloads Return still ends the run, from the answer box.
-  await answer(page, '', 'nothing');
+  // After the downloads Return still ends the run, from the answer box reached again;
+  // the focus then goes on to the table file's download.
+  await reach(page, '#answer');
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 'nothing');
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.name), 'year.tbl.txt', 'the focus once the run is over');
 }
 
 // Step 8, the print view: printed to PDF (A4 portrait), which is when the page makes it,
