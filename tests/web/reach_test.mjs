@@ -175,6 +175,7 @@ test('an answer the run keeps the default for: said beside the prompt, in view, 
         return {under: note.top >= grid.bottom - 1, in_view: note.bottom <= innerHeight && note.top >= 0};
       });
       assert.deepEqual(place, {under: true, in_view: true}, c.range);
+      if (c === cases[0]) await page.screenshot({path: path.join(shots, 'answer-note.png')});
     }
     await answer(page, c.blocks, 'final_return');
     assert.equal(await answer_note(page), c.notes[1], `after ${c.blocks}`);
@@ -186,7 +187,6 @@ test('an answer the run keeps the default for: said beside the prompt, in view, 
     await waiting_for(page, 'data_file_name');
     assert.equal(await answer_note(page), '', 'a new run has no note');
   }
-  await page.screenshot({path: path.join(shots, 'answer-note.png')});
   await context.close();
 });
 
