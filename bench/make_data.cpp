@@ -7,6 +7,8 @@
 //                                 lines and lines that are not scores
 //   make_data led_junk OUT LINES N  the same, with a quarter of the lines junk that
 //                                 begins like a number: 85点, 12月, -, +, ., -x
+//   make_data blank_junk OUT LINES N  LINES lines: N scores spread evenly, the rest
+//                                 lines of 1 to 8 blanks only (spaces, now and then a TAB)
 //   make_data long OUT BYTES      one line: a digit and BYTES letters
 //
 // Prints "lines=L scores=S rejected=R blank=B bytes=Y" so a script can check what the
@@ -180,6 +182,26 @@ void write_junk(Output& out, std::uint64_t lines, std::uint64_t scores, bool dig
   }
 }
 
+// Lines of blanks only, as a spreadsheet saved as text leaves its empty rows: blank
+// lines to the rules, which the program passes over as it passes over junk.
+void write_blank_junk(Output& out, std::uint64_t lines, std::uint64_t scores) {
+  Generator g{4};
+  const std::uint64_t every = lines / scores;
+  for (std::uint64_t i = 0; i < lines; ++i) {
+    if (i % every == every / 2 && out.counts.scores < scores) {
+      out.line(render_score(g, score_hundredths(g)));
+      ++out.counts.scores;
+      continue;
+    }
+    std::string line(1 + g.below(8), ' ');
+    for (char& c : line) {
+      if (g.below(4) == 0) c = '\t';
+    }
+    out.line(line);
+    ++out.counts.blank;
+  }
+}
+
 void write_long(Output& out, std::uint64_t bytes) {
   static char letters[1 << 16];
   std::memset(letters, 'x', sizeof letters);
@@ -208,7 +230,7 @@ std::uint64_t number(const char* text) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_data scores|tall|junk|led_junk|long OUT [ARGS]\n");
+    std::fprintf(stderr, "usage: make_data scores|tall|junk|led_junk|blank_junk|long OUT [ARGS]\n");
     return 2;
   }
   const std::string kind = argv[1];
@@ -219,6 +241,8 @@ int main(int argc, char** argv) {
       write_scores(out, kind == "tall");
     } else if ((kind == "junk" || kind == "led_junk") && argc == 5) {
       write_junk(out, number(argv[3]), number(argv[4]), kind == "led_junk");
+    } else if (kind == "blank_junk" && argc == 5) {
+      write_blank_junk(out, number(argv[3]), number(argv[4]));
     } else if (kind == "long" && argc == 4) {
       write_long(out, number(argv[3]));
     } else {

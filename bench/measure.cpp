@@ -1,11 +1,11 @@
-// Runs one command, or two commands in turn, and reports wall-clock times and peak
-// resident memory:
+// Runs one command, or several in turn, and reports wall-clock times and peak resident
+// memory:
 //
-//   measure [-r ROUNDS] [-w WARMUPS] RUN [::: RUN]
+//   measure [-r ROUNDS] [-w WARMUPS] RUN [::: RUN]...
 //   RUN:    [-d DIR] [-i INPUT] [-o OUTPUT] [-t FILE LINE] [--] command args...
 //
-// Each round runs the first command, then the second, so a load that comes and goes on a
-// shared machine falls on both alike; WARMUPS untimed rounds (default 1) fill the page
+// Each round runs the first command, then the second and so on, so a load that comes and
+// goes on a shared machine falls on all alike; WARMUPS untimed rounds (default 1) fill the page
 // cache first. -d runs the command in DIR, -i and -o put files on its standard input
 // and output (relative to DIR), -t demands after every run that FILE ends with the line
 // LINE. One output line per command:
@@ -15,6 +15,10 @@
 // peak_kb is the largest peak over the rounds. With two commands a last line follows:
 //
 //   ratio=<median of 2 / median of 1> paired=<median of the per-round ratios>
+//
+// With more, one such line for every command N against every command M before it:
+//
+//   of=N against=M ratio=<median of N / median of M> paired=<median of the per-round ratios>
 //
 // Exits 1 as soon as a command ends with a status other than 0 or fails a -t check.
 #include <algorithm>
@@ -45,7 +49,7 @@ struct Run {
 
 [[noreturn]] void usage() {
   std::fprintf(stderr,
-               "usage: measure [-r ROUNDS] [-w WARMUPS] RUN [::: RUN]\n"
+               "usage: measure [-r ROUNDS] [-w WARMUPS] RUN [::: RUN]...\n"
                "       RUN: [-d DIR] [-i INPUT] [-o OUTPUT] [-t FILE LINE] [--] command args...\n");
   std::exit(2);
 }
@@ -179,10 +183,9 @@ int main(int argc, char** argv) {
   if (rounds < 1) usage();
   std::vector<Run> runs;
   runs.push_back(parse_run(argc, argv, i));
-  if (i < argc) {
+  while (i < argc) {
     ++i;  // the ":::"
     runs.push_back(parse_run(argc, argv, i));
-    if (i < argc) usage();
   }
 
   for (long round = 0; round < warmups + rounds; ++round) {
@@ -197,13 +200,16 @@ int main(int argc, char** argv) {
                 median(s), *std::min_element(s.begin(), s.end()),
                 *std::max_element(s.begin(), s.end()), runs[r].peak_kb);
   }
-  if (runs.size() == 2) {
-    std::vector<double> paired;
-    for (std::size_t k = 0; k < runs[0].seconds.size(); ++k) {
-      paired.push_back(runs[1].seconds[k] / runs[0].seconds[k]);
+  for (std::size_t r = 1; r < runs.size(); ++r) {
+    for (std::size_t against = 0; against < r; ++against) {
+      std::vector<double> paired;
+      for (std::size_t k = 0; k < runs[r].seconds.size(); ++k) {
+        paired.push_back(runs[r].seconds[k] / runs[against].seconds[k]);
+      }
+      if (runs.size() > 2) std::printf("of=%zu against=%zu ", r + 1, against + 1);
+      std::printf("ratio=%.4f paired=%.4f\n", median(runs[r].seconds) / median(runs[against].seconds),
+                  median(paired));
     }
-    std::printf("ratio=%.4f paired=%.4f\n", median(runs[1].seconds) / median(runs[0].seconds),
-                median(paired));
   }
   return 0;
 }

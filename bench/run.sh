@@ -14,12 +14,14 @@
 #   B  200 MB, 9 M lines of junk and blanks, 5000 scores floor: wc -l on the file
 #   B2 the same with a quarter of the lines junk that    floor: wc -l on the file
 #      begins like a number (85点, 12月, -, +, .)
+#   B3 9 M lines, the junk lines blanks only (1 to 8     floor: wc -l on the file
+#      spaces and TABs), 5000 scores
 #   C  9999 scores, 1000000 blocks, over the old table,  floor: dd of as many bytes over
 #      the screen to a file                                     an old file of that size
 #   D  one line of 500 MB                                floor: wc -l on the file
 #   E  9999 scores, nine of them near 2000000000         floor: the A run
 #
-# Beside B and B2 the bare-read floor (bench/read_all: read(2) into a 1 MiB buffer to
+# Beside B, B2 and B3 the bare-read floor (bench/read_all: read(2) into a 1 MiB buffer to
 # the end, nothing looked at) is timed against wc -l the same way, to show how much of
 # wc -l is the copy from the page cache. B is then timed once more for every line scan
 # form the processor runs (bench/scoredist_form), the best of which is what the program
@@ -51,6 +53,7 @@ echo "generating data in $scratch"
 dir_a=$(workload_dir a 10 scores)
 dir_b=$(workload_dir b 10 junk 9000000 5000)
 dir_b2=$(workload_dir b2 10 led_junk 9000000 5000)
+dir_b3=$(workload_dir b3 10 blank_junk 9000000 5000)
 dir_c=$(workload_dir c 1000000 scores)
 dir_d=$(workload_dir d 10 long 500000000)
 dir_e=$(workload_dir e 10 tall)
@@ -108,6 +111,9 @@ bench "B bare read" - "" -o /dev/null -- wc -l "$dir_b/data.csv" ::: "$read_all"
 program_in "$dir_b2" /dev/null
 bench "B2 number-led" 1.3 "" -o /dev/null -- wc -l "$dir_b2/data.csv" ::: "${program_args[@]}"
 bench "B2 bare read" - "" -o /dev/null -- wc -l "$dir_b2/data.csv" ::: "$read_all" "$dir_b2/data.csv"
+program_in "$dir_b3" /dev/null
+bench "B3 blank lines" 1.3 "" -o /dev/null -- wc -l "$dir_b3/data.csv" ::: "${program_args[@]}"
+bench "B3 bare read" - "" -o /dev/null -- wc -l "$dir_b3/data.csv" ::: "$read_all" "$dir_b3/data.csv"
 program_in "$dir_c" screen.txt
 bench "C 1000000 blocks" 1.3 "" \
   -- dd if="$dir_c/same_bytes" of="$dir_c/old_copy" bs=1M status=none ::: "${program_args[@]}"
@@ -120,13 +126,15 @@ bench "E tall scores" 1.2 "" "${floor_args[@]}" ::: "${program_args[@]}"
 for form in plain sse2 avx2 avx512; do
   status=0
   "$build/bench/scoredist_form" "$form" </dev/null >/dev/null 2>&1 || status=$?
-  [[ $status != 3 ]] || { echo "B junk, $form form: this processor cannot run it"; continue; }
+  [[ $status != 3 ]] || { echo "B and B3, $form form: this processor cannot run it"; continue; }
   program=$build/bench/scoredist_form program_in "$dir_b" /dev/null "$form"
   bench "B junk, $form" - "" -o /dev/null -- wc -l "$dir_b/data.csv" ::: "${program_args[@]}"
+  program=$build/bench/scoredist_form program_in "$dir_b3" /dev/null "$form"
+  bench "B3 blank, $form" - "" -o /dev/null -- wc -l "$dir_b3/data.csv" ::: "${program_args[@]}"
 done
 echo "load at end: $(cat /proc/loadavg)"
 
-for check in "a 9999" "b 5000" "b2 5000" "c 9999" "d 0" "e 9999"; do
+for check in "a 9999" "b 5000" "b2 5000" "b3 5000" "c 9999" "d 0" "e 9999"; do
   read -r name want <<<"$check"
   [[ $name == c ]] || (cd "$scratch/$name" && "$program" <keyboard >screen.txt)
   got=$(screen_count "$scratch/$name")

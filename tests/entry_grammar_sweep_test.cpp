@@ -21,8 +21,8 @@ namespace scoredist {
 namespace {
 
 constexpr line_scan_form every_form[] = {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2,
-                                         line_scan_form::avx512};
-constexpr const char* form_names[] = {"plain", "sse2", "avx2", "avx512"};
+                                         line_scan_form::avx512, line_scan_form::best};
+constexpr const char* form_names[] = {"plain", "sse2", "avx2", "avx512", "best"};
 
 // Every text of 1 to `longest` bytes from `bytes`, in turn.
 template <class Check>
@@ -284,6 +284,35 @@ TEST(EntryGrammarSweep, ScoresBetweenRunsOfEveryLengthAreFoundInEveryForm) {
     EXPECT_EQ(last.stop, limit) << form_names[static_cast<int>(form)] << " form";
     EXPECT_EQ(last.rejected, 1u) << form_names[static_cast<int>(form)] << " form";
   }
+}
+
+TEST(EntryGrammarSweep, LinesOfBlanksOnlyOfEveryLengthFromEveryPlaceOfABlock) {
+  // Three lines of blanks only, of 0 to 200 blanks each, after a rejected line that puts
+  // them at every byte of 128, so that the blanks run across the forms' blocks and steps
+  // and end at every place of them; then what may follow blanks: the end of the data,
+  // blanks with no line end, a score, a rejected line, each also after blanks, a blank
+  // line ending in CR LF, a comma after blanks (an empty entry unless a blank line comes
+  // just before). After that, nothing, or rejected lines enough that the blanks lie in
+  // the forms' loops over whole blocks rather than in their last bytes.
+  const std::string_view next_lines[] = {"", " \t", "85\n", " \t85\n", "NA\n", "  NA\n", "\r\n", " ,\n"};
+  std::string rejected_lines;
+  for (int i = 0; i < 60; ++i) rejected_lines += "NA\n";
+  rejected_lines += "7\n";
+  failures failed;
+  for (std::size_t length = 0; length <= 200; ++length) {
+    std::string blanks;
+    for (std::size_t i = 0; i < length; ++i) blanks += i % 3 == 2 ? '\t' : ' ';
+    for (std::size_t place = 0; place < 128; ++place) {
+      const std::string before = place == 0 ? "" : std::string(place - 1, 'x') + "\n";
+      const std::string run = before + blanks + "\n" + blanks + " \n" + blanks + "\n";
+      for (const std::string_view next : next_lines) {
+        for (const std::string_view after : {std::string_view(), std::string_view(rejected_lines)}) {
+          check_scan(run + std::string(next) + std::string(after), failed);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failed.count, 0);
 }
 
 // The quick path for plain numbers takes nothing, or exactly what the full rules take

@@ -87,13 +87,15 @@ const char* form_name(line_scan_form form) {
       return "avx2";
     case line_scan_form::avx512:
       return "avx512";
+    case line_scan_form::best:
+      return "best";
   }
   return "?";
 }
 
 void expect_reading(const file_case& c) {
   for (const line_scan_form form :
-       {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2, line_scan_form::avx512}) {
+       {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2, line_scan_form::avx512, line_scan_form::best}) {
     if (!can_run(form)) continue;
     SCOPED_TRACE(std::string(form_name(form)) + " form, " + c.name);
     byte_source src = make_memory_source(c.data);

@@ -3,7 +3,8 @@
 #  1. the entry reader's readings of hard numbers and of the fuzz corpora: the web build
 #     (under node) gives the native build's bits, and both the exactly rounded ones;
 #  2. the worker's bridge to the program (web/src/worker/core.js) over the web build under
-#     node: the steps, the judged cells, the rejected lines and the pictures by name;
+#     node: every call it makes, by name, and the print view's figures made through it
+#     against the table file of the same run;
 #  3. the differential's 300 cases through window.scoredist.run in headless Chromium
 #     against the Linux build;
 #  4. the page as a teacher uses it, its screenshot, and that nothing leaves it

@@ -8,12 +8,12 @@
 // as a Blob, which also works where the page was opened from its folder) and is itself a
 // plain script, not a module, which a page opened from a folder may load. Three modules
 // are made here rather than read from web/src: 'scoredist:run_values' (from the core's
-// header, by make_run_values.mjs), 'scoredist:worker_source' and 'scoredist:cell_widths'.
+// headers, by make_run_values.mjs), 'scoredist:worker_source' and 'scoredist:cell_widths'.
 import {createRequire} from 'node:module';
 import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {js_module, read_run_values} from './make_run_values.mjs';
+import {js_module, read_shared_values} from './make_run_values.mjs';
 
 const [modules, program, cell_widths, out_dir] = process.argv.slice(2);
 if (!out_dir) {
@@ -22,8 +22,7 @@ if (!out_dir) {
 }
 const esbuild = createRequire(path.resolve(modules, 'package.json'))('esbuild');
 const web = path.dirname(fileURLToPath(import.meta.url));
-const header = path.join(web, '../src/dialogue/run_values.h');
-const run_values = js_module(read_run_values(readFileSync(header, 'utf8')), 'src/dialogue/run_values.h');
+const run_values = js_module(read_shared_values(path.join(web, '..')));
 
 // The made modules, by name: their text, and what it was made from.
 function made_modules(texts) {

@@ -85,11 +85,12 @@ inline float upper_bound_of(const block_bounds& bounds, std::size_t b) {
 // The last block whose lower bound is not above x, or lower.size() when there is none
 // (for NaN as well).
 // The bounds rise by about one width a block, so x's distance from the first one in
-// widths tells where to look; a few steps from there settle it, and a binary search
+// widths (times `blocks_per_unit`, 1 / block_width, a multiplication being quicker than a
+// division) tells where to look; a few steps from there settle it, and a binary search
 // takes the rest.
-inline std::size_t last_lower_bound_not_above(std::span<const float> lower, float x, float block_width) {
+inline std::size_t last_lower_bound_not_above(std::span<const float> lower, float x, float blocks_per_unit) {
   const std::size_t count = lower.size();
-  const float widths = (x - lower[0]) / block_width;  // only a guess: any value will do
+  const float widths = (x - lower[0]) * blocks_per_unit;  // only a guess: any value will do
   std::size_t b = 0;
   if (widths >= static_cast<float>(count)) {
     b = count - 1;
@@ -114,14 +115,14 @@ inline std::size_t last_lower_bound_not_above(std::span<const float> lower, floa
 }
 
 // The block that holds x (0-based), or none: `lower` are the blocks' lower bounds, at
-// least one and ascending, `last_upper` the last block's upper bound. `block_width` tells
-// where to start looking, and any value gives the same answer. Inline, with the bounds as
-// plain values: a table of few blocks asks it for every score.
+// least one and ascending, `last_upper` the last block's upper bound. `blocks_per_unit`
+// (1 / block_width) tells where to start looking, and any value gives the same answer.
+// Inline, with the bounds as plain values: a table of few blocks asks it for every score.
 inline std::optional<std::size_t> block_holding(std::span<const float> lower, float last_upper, float x,
-                                                float block_width) {
+                                                float blocks_per_unit) {
   assert(!lower.empty());
   // A score's block can only be the last one whose lower bound is not above it.
-  const std::size_t b = last_lower_bound_not_above(lower, x, block_width);
+  const std::size_t b = last_lower_bound_not_above(lower, x, blocks_per_unit);
   if (b == lower.size()) return std::nullopt;
   const float upper = b + 1 < lower.size() ? lower[b + 1] : last_upper;
   if (!block_holds(lower[b], upper, x)) return std::nullopt;

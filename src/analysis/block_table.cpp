@@ -222,10 +222,12 @@ std::optional<block_figures> compute_block_figures_by_bounds(std::span<const flo
   members.sums.resize(count);
   const std::span<const float> lower(bounds.lower);
   const float last_upper = bounds.last_upper;
-  const float block_width = rule.block_width;
+  // Only where the search starts: its rounding, or an infinity for a width of 0, changes
+  // no block.
+  const float blocks_per_unit = 1.0f / rule.block_width;
   for (std::size_t i = 0; i < scores.size(); ++i) {
     const float x = scores[i];
-    const std::optional<std::size_t> b = block_holding(lower, last_upper, x, block_width);
+    const std::optional<std::size_t> b = block_holding(lower, last_upper, x, blocks_per_unit);
     if (!b) continue;
     members.block_of[i] = static_cast<std::int32_t>(*b);
     ++members.rows[*b].n;

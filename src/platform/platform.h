@@ -84,13 +84,4 @@ os_error close_file(file_handle handle);
 // The system's own text for an error number.
 std::string error_text(os_error error);
 
-// Whether the processor and the system let the program use AVX2 (with BMI1 and
-// POPCNT), as the system's start-up already found out; false off x86-64.
-bool processor_has_avx2();
-
-// Whether the processor and the system let the program use AVX-512 with the byte and
-// word instructions (BW), the narrower vectors (VL), the byte permutes (VBMI), BMI1 and
-// POPCNT, as the system's start-up already found out; false off x86-64.
-bool processor_has_avx512_bytes();
-
 }  // namespace scoredist::platform

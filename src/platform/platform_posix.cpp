@@ -5,35 +5,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-// The C library's header declares its queries with C's _Bool, which only GCC's C++
-// takes; other compilers ask the processor themselves.
-#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#define SCOREDIST_GLIBC_X86_FEATURES 1
-#endif
 
+#include "platform/errno_status.h"
 #include "platform/platform.h"
 
 namespace scoredist::platform {
 namespace {
 
 int fd_of(file_handle handle) { return static_cast<int>(handle); }
-
-open_status status_of(int error_number) {
-  switch (error_number) {
-    case ENOENT:
-      return open_status::missing;
-    case EACCES:
-    case EPERM:
-      return open_status::access_denied;
-    case EROFS:
-      return open_status::read_only_file_system;
-    case EISDIR:
-      return open_status::is_directory;
-    default:
-      return open_status::other;
-  }
-}
 
 open_result open_retrying(std::string_view name, int flags, mode_t mode) {
   // A name holding a NUL byte cannot reach the system whole; cut short it would
@@ -46,7 +25,7 @@ open_result open_retrying(std::string_view name, int flags, mode_t mode) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int error_number = errno;
-    return {no_file, status_of(error_number), error_number};
+    return {no_file, open_status_of(error_number), error_number};
   }
   return {fd, open_status::opened, 0};
 }
@@ -127,32 +106,5 @@ os_error close_file(file_handle handle) {
 }
 
 std::string error_text(os_error error) { return ::strerror(error); }
-
-bool processor_has_avx2() {
-#if defined(SCOREDIST_GLIBC_X86_FEATURES)
-  // The C library asked the processor at start-up; asking again costs a trip to the
-  // hypervisor per question on a virtual machine.
-  return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(POPCNT);
-#elif defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
-#else
-  return false;
-#endif
-}
-
-bool processor_has_avx512_bytes() {
-#if defined(SCOREDIST_GLIBC_X86_FEATURES)
-  return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512VL) &&
-         CPU_FEATURE_ACTIVE(AVX512_VBMI) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(POPCNT);
-#elif defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("popcnt");
-#else
-  return false;
-#endif
-}
 
 }  // namespace scoredist::platform

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/errno_status.h"
 #include "platform/platform.h"
 #include "platform/web_folder.h"
 
@@ -34,8 +35,6 @@ EM_JS(void, scoredist_journal_full, (), {
 
 namespace scoredist::platform {
 namespace {
-
-enum class journal_target : int { screen = 1, errors = 2, file = 3 };
 
 // The bytes of one file in pieces of a fixed size, so that a file that grows to the
 // folder's limit never needs a second copy of itself while it moves.
@@ -203,20 +202,7 @@ entry* make_file(const walked& w) {
   return file;
 }
 
-open_status status_of(os_error error) {
-  switch (error) {
-    case ENOENT:
-      return open_status::missing;
-    case EACCES:
-      return open_status::access_denied;
-    case EISDIR:
-      return open_status::is_directory;
-    default:
-      return open_status::other;
-  }
-}
-
-open_result failed(os_error error) { return {no_file, status_of(error), error}; }
+open_result failed(os_error error) { return {no_file, open_status_of(error), error}; }
 
 file_handle hand_out(entry* file, std::string name) {
   machine& m = the_machine();
@@ -403,9 +389,5 @@ os_error close_file(file_handle handle) {
 }
 
 std::string error_text(os_error error) { return ::strerror(error); }
-
-bool processor_has_avx2() { return false; }
-
-bool processor_has_avx512_bytes() { return false; }
 
 }  // namespace scoredist::platform

@@ -392,27 +392,4 @@ std::string error_text(os_error error) {
   return text;
 }
 
-bool processor_has_avx2() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  // GCC's check also asks whether Windows saves the wide registers on a task switch.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
-#else
-  return false;
-#endif
-}
-
-bool processor_has_avx512_bytes() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  // As for AVX2, GCC's check also asks whether Windows saves the 512-bit registers and
-  // the mask registers on a task switch.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("popcnt");
-#else
-  return false;
-#endif
-}
-
 }  // namespace scoredist::platform

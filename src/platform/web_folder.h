@@ -41,4 +41,12 @@ std::vector<web_file> web_files();
 // Whether a write has failed since web_reset for lack of room.
 bool web_folder_was_full();
 
+// Where a write that the page is told of went. The page's module of shared values is
+// made from this list at build time, so it stays one enumerator a line.
+enum class journal_target : std::uint8_t {
+  screen = 1,  // standard output
+  errors = 2,  // standard error
+  file = 3,    // a file of the folder
+};
+
 }  // namespace scoredist::platform

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/platform.h"
 #include "textio/byte_classes.h"
 
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define SCOREDIST_X86_64 1
+#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define SCOREDIST_X86_64 0
@@ -21,6 +22,9 @@ namespace scoredist {
 namespace {
 
 constexpr int end_of_data = -1;
+
+// Whether the processor has been asked what it runs; off x86-64 there is nothing to ask.
+std::atomic<bool> processor_asked{SCOREDIST_X86_64 == 0};
 
 using scoredist::byte_classes::is_blank;
 using scoredist::byte_classes::is_digit;
@@ -278,12 +282,14 @@ constexpr std::uint8_t point = 0x10;         // first ., second a byte that may 
 constexpr std::uint8_t one_digit = 0x20;     // first a digit, second a byte that may follow digits
 constexpr std::uint8_t two_digits = 0x40;    // first a digit, second a digit, third one that may follow digits
 constexpr std::uint8_t nand_rule = 0x3f;     // the bits judged first & ~(second & third)
+constexpr std::uint8_t blank = 0x80;         // first: a blank, judged by no rule; the top bit, which a byte mask takes directly
 }  // namespace window_bits
 
 constexpr std::uint8_t first_place_bits(int c) {
   namespace w = window_bits;
   const bc::byte_class k = bc::of(c);
   if ((k & bc::may_begin_entry) == 0 || (k & bc::star) != 0) return w::breaks;
+  if ((k & bc::blank) != 0) return w::blank;
   std::uint8_t bits = 0;
   if ((k & bc::letter_i) != 0) bits |= w::word_i;
   if ((k & bc::letter_n) != 0) bits |= w::word_n;
@@ -660,17 +666,21 @@ struct vector_lines {
 // The lines that begin in the 32 bytes at `p`, whose high nibbles are at `nibbles`: the
 // byte before them and the one after them must be readable, and the nibbles up to
 // nibbles + 33.
+SCOREDIST_AVX2_INLINE __m256i avx2_held(__m256i x, const unsigned char* p, const unsigned char* nibbles,
+                                         const window_vectors& v) {
+  const __m256i a = _mm256_and_si256(_mm256_shuffle_epi8(v.first_low, x), _mm256_shuffle_epi8(v.first_high, avx2_load(nibbles)));
+  const __m256i b = _mm256_andnot_si256(_mm256_shuffle_epi8(v.second_low_clears, avx2_load(p + 1)),
+                                        _mm256_shuffle_epi8(v.second_high, avx2_load(nibbles + 1)));
+  const __m256i c = _mm256_shuffle_epi8(v.third_high, avx2_load(nibbles + 2));
+  return _mm256_and_si256(a, _mm256_and_si256(b, c));
+}
+
 SCOREDIST_AVX2_INLINE vector_lines avx2_lines(const unsigned char* p, const unsigned char* nibbles,
                                               const window_vectors& v) {
   const __m256i x = avx2_load(p);
   const __m256i starts =
       _mm256_andnot_si256(_mm256_cmpeq_epi8(x, v.line_feed), _mm256_cmpeq_epi8(avx2_load(p - 1), v.line_feed));
-  const __m256i a = _mm256_and_si256(_mm256_shuffle_epi8(v.first_low, x), _mm256_shuffle_epi8(v.first_high, avx2_load(nibbles)));
-  const __m256i b = _mm256_andnot_si256(_mm256_shuffle_epi8(v.second_low_clears, avx2_load(p + 1)),
-                                        _mm256_shuffle_epi8(v.second_high, avx2_load(nibbles + 1)));
-  const __m256i c = _mm256_shuffle_epi8(v.third_high, avx2_load(nibbles + 2));
-  const __m256i held = _mm256_and_si256(a, _mm256_and_si256(b, c));
-  return {starts, held};
+  return {starts, avx2_held(x, p, nibbles, v)};
 }
 
 // Settles, in order, the lines that begin at the bits of `closer_at`, after the lines at
@@ -702,16 +712,98 @@ SCOREDIST_AVX2_INLINE std::uint64_t avx2_lane_sum(__m256i counts) {
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(both)) + static_cast<std::uint64_t>(_mm_extract_epi64(both, 1));
 }
 
-// The step of 128 bytes at `b` whose lines have all been counted as rejected, up to and
-// with the first quarter that holds a line that needs a closer look: gives the stop, if
-// any, and what to add to the count, which takes back what was counted and adds what
-// the closer look finds.
-[[gnu::noinline]] SCOREDIST_AVX2 checked_block avx2_look_closer(const unsigned char* limit, const unsigned char* b,
-                                                              const unsigned char* nibbles) {
+// What the steps judged by masks give: the stop, if any, the lines they reject, and the
+// step at which counting goes on.
+struct checked_steps {
+  const unsigned char* stop;
+  std::uint64_t rejected;
+  std::ptrdiff_t next;
+};
+
+// A blank is the byte its low nibble picks here: a space at 0, a TAB at 9, at every
+// other nibble a byte that is none of those that have it.
+alignas(16) constexpr std::array<std::uint8_t, 16> blank_by_low_nibble = {
+    ' ', 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, '\t', 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+SCOREDIST_AVX2_INLINE std::uint32_t avx2_blank_bits(__m256i x, __m256i blank_table) {
+  return avx2_bits(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(blank_table, x), x));
+}
+
+// The steps from `b` + `i` while lines begin with blanks, up to the round's `end`, none
+// of whose lines has been counted. Each line is judged at its first non-blank byte,
+// found as the AVX-512 form finds it, by an addition over the blank mask, so that lines
+// of blanks only need no closer look; a line whose blanks run on past the last step
+// gets one (the steps after it see no line begin there). The nibbles `ahead` bytes on
+// are written for each step after the first, as the counting loop would have.
+[[gnu::noinline]] SCOREDIST_AVX2 checked_steps avx2_blank_steps(const unsigned char* limit, const unsigned char* b,
+                                                              unsigned char* nibbles, std::ptrdiff_t i,
+                                                              std::ptrdiff_t end, std::ptrdiff_t ahead) {
   const window_vectors v = avx2_window_vectors();
+  const __m256i blank_table = avx2_table(blank_by_low_nibble);
+  std::uint64_t rejected = 0;
+  std::uint64_t line_feed_carry = b[i - 1] == '\n' ? 1 : 0;
+  std::uint64_t blank_carry = 0;
+  const std::ptrdiff_t first = i;
+  for (;;) {
+    if (i != first && i < end - ahead) avx2_store_step_nibbles(b + i + ahead, nibbles + i + ahead);
+    std::uint64_t blank_led = 0;
+    for (int half = 0; half < 2; ++half) {
+      const unsigned char* p = b + i + 64 * half;
+      const unsigned char* p_nibbles = nibbles + i + 64 * half;
+      std::uint32_t line_feeds[2], blanks[2], held[2];
+      for (int q = 0; q < 2; ++q) {
+        const __m256i x = avx2_load(p + 32 * q);
+        line_feeds[q] = avx2_bits(_mm256_cmpeq_epi8(x, v.line_feed));
+        blanks[q] = avx2_blank_bits(x, blank_table);
+        held[q] = ~avx2_bits(_mm256_cmpeq_epi8(avx2_held(x, p + 32 * q, p_nibbles + 32 * q, v), _mm256_setzero_si256()));
+      }
+      const std::uint64_t line_feed = join(line_feeds[0], line_feeds[1]);
+      const std::uint64_t blank = join(blanks[0], blanks[1]);
+      // An empty line's start is its LF, where the addition stops at once; the two
+      // carries never meet, as in the AVX-512 form.
+      const std::uint64_t starts = (line_feed << 1) | line_feed_carry | blank_carry;
+      const std::uint64_t sum = starts + blank;
+      blank_led |= starts & blank;
+      line_feed_carry = line_feed >> 63;
+      blank_carry = sum < blank ? 1 : 0;
+      const std::uint64_t firsts = sum & ~(blank | line_feed);
+      const std::uint64_t closer = firsts & join(held[0], held[1]);
+      if (closer == 0) {
+        rejected += static_cast<std::uint64_t>(std::popcount(firsts));
+        continue;
+      }
+      const checked_block checked = look_closer(limit, p, firsts & ~closer, closer);
+      rejected += checked.rejected;
+      if (checked.stop != nullptr) return {checked.stop, rejected, i};
+    }
+    i += 128;
+    if (i == end || (blank_led == 0 && blank_carry == 0)) break;
+  }
+  if (blank_carry != 0) {
+    // The line begins after the last byte before the step's end that is not a blank.
+    const unsigned char* start = b + i;
+    while (start != b + first && is_blank(start[-1])) --start;
+    const line_fate fate = fate_from_line_start(start, limit);
+    if (fate == line_fate::stop) return {start, rejected, i};
+    rejected += (fate == line_fate::rejected) ? 1 : 0;
+  }
+  return {nullptr, rejected, i};
+}
+
+// The step at `b` + `i` whose lines have all been counted as rejected, up to and with the
+// first quarter that holds a line that needs a closer look: gives the stop, if any, and
+// what to add to the count, which takes back what was counted and adds what the closer
+// look finds; moves `i` on to the last step judged. When the first line that needs a
+// closer look begins with a blank, this step and those after it are judged by
+// avx2_blank_steps while their lines begin so.
+[[gnu::noinline]] SCOREDIST_AVX2 checked_block avx2_look_closer(const unsigned char* limit, const unsigned char* b,
+                                                              unsigned char* nibbles, std::ptrdiff_t& i,
+                                                              std::ptrdiff_t end, std::ptrdiff_t ahead) {
+  const window_vectors v = avx2_window_vectors();
+  const unsigned char* step = b + i;
   std::uint32_t starts[4], closer_at[4];
   for (int q = 0; q < 4; ++q) {
-    const vector_lines lines = avx2_lines(b + 32 * q, nibbles + 32 * q, v);
+    const vector_lines lines = avx2_lines(step + 32 * q, nibbles + i + 32 * q, v);
     starts[q] = avx2_bits(lines.starts);
     closer_at[q] = starts[q] & ~avx2_bits(_mm256_cmpeq_epi8(lines.held, _mm256_setzero_si256()));
   }
@@ -720,10 +812,22 @@ SCOREDIST_AVX2_INLINE std::uint64_t avx2_lane_sum(__m256i counts) {
     added -= static_cast<std::uint64_t>(std::popcount(starts[q]));
     if (closer_at[q] != 0) break;
   }
+  const std::uint64_t closer_low = join(closer_at[0], closer_at[1]);
+  const unsigned char* first_closer =
+      closer_low != 0 ? step + std::countr_zero(closer_low) : step + 64 + std::countr_zero(join(closer_at[2], closer_at[3]));
+  if (is_blank(*first_closer)) {
+    const checked_steps steps = avx2_blank_steps(limit, b, nibbles, i, end, ahead);
+    i = steps.next - 128;
+    return {steps.stop, added + steps.rejected};
+  }
   for (int h = 0; h < 2; ++h) {
     const std::uint64_t all = join(starts[2 * h], starts[2 * h + 1]);
     const std::uint64_t closer = join(closer_at[2 * h], closer_at[2 * h + 1]);
-    const checked_block checked = look_closer(limit, b + 64 * h, all & ~closer, closer);
+    if (closer == 0) {
+      added += static_cast<std::uint64_t>(std::popcount(all));
+      continue;
+    }
+    const checked_block checked = look_closer(limit, step + 64 * h, all & ~closer, closer);
     added += checked.rejected;
     if (checked.stop != nullptr) return {checked.stop, added};
   }
@@ -773,9 +877,12 @@ SCOREDIST_AVX2 line_scan_result scan_lines_avx2(const unsigned char* begin, cons
     avx2_store_nibbles(b + end, nibbles + end);  // the 32 bytes after the round
     __m256i counts = _mm256_setzero_si256();
     std::ptrdiff_t i = 0;
+    // Gives the stop, if any, and moves `i` on to the last step judged.
     const auto look = [&]() SCOREDIST_AVX2_LAMBDA {
-      const checked_block checked = avx2_look_closer(limit, b + i, nibbles + i);
+      std::ptrdiff_t last = i;  // a copy, so that the loop keeps `i` in a register
+      const checked_block checked = avx2_look_closer(limit, b, nibbles, last, end, ahead);
       rejected += checked.rejected;
+      i = last;
       return checked.stop;
     };
     for (; i < end - ahead; i += 128) {
@@ -822,58 +929,71 @@ SCOREDIST_AVX512_INLINE place_vectors avx512_places() {
           _mm512_set1_epi8('\n'), _mm512_set1_epi8(0x7f)};
 }
 
-// What a block says about the lines that begin in it, a bit per byte: where they begin,
-// which are rejected and which need a closer look.
+// What a block says about its lines, a bit per byte at each line's first non-blank
+// byte: which lines are rejected and which need a closer look.
 struct block_lines {
-  __mmask64 starts;
-  __mmask64 rejected;
-  __mmask64 closer;
+  std::uint64_t rejected;
+  std::uint64_t closer;
 };
 
-// The lines that begin in the 64 bytes at `p` (bytes p + 64 and p + 65 must be
-// readable): the window rule is judged at every byte, from the byte and the two after
-// it, each looked up in the table of its place, and kept where a line begins. Empty
-// lines begin nothing here; unless the block is `whole`, only the starts in `valid`
-// count.
+// What carries from one block to the next, as bit 0: whether the block before ended
+// with an LF, and whether it ended inside the blanks that begin a line.
+struct line_carry {
+  std::uint64_t line_feed = 1;  // the scan's first byte begins a line
+  std::uint64_t blanks = 0;
+};
+
+// The lines whose first non-blank byte is in the 64 bytes at `p` (bytes p + 64 and
+// p + 65 must be readable): the window rule is judged at every byte, from the byte and
+// the two after it, each looked up in the table of its place, and kept at each line's
+// first non-blank byte. Each line start, carried through the blanks after it by an
+// addition, lands there, or on the LF of a line of blanks only, which gives nothing; a
+// carry out of the top goes on into the next block. The masks are worked in general
+// registers, where a block waits on the one before by a few instructions only (a chain
+// through mask registers took twice the time of the rest). Unless the block is `whole`,
+// only the bytes in `valid` count.
 template <bool whole>
-SCOREDIST_AVX512_INLINE block_lines avx512_lines(const unsigned char* p, __mmask64& carry, std::uint64_t valid,
+SCOREDIST_AVX512_INLINE block_lines avx512_lines(const unsigned char* p, line_carry& carry, std::uint64_t valid,
                                                  const place_vectors& v) {
   // Bytes from 0x80 up read as 0x7f, the index of a letter that has no class, as they
   // have none: a table lookup takes seven bits only.
   const __m512i x0 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p), v.line_feed), v.top);
   const __m512i x1 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p + 1), v.line_feed), v.top);
   const __m512i x2 = _mm512_min_epu8(_mm512_xor_si512(_mm512_loadu_si512(p + 2), v.line_feed), v.top);
-  const __mmask64 line_feed = _mm512_testn_epi8_mask(x0, x0);
-  __mmask64 starts = _kandn_mask64(line_feed, _kor_mask64(_kshiftli_mask64(line_feed, 1), carry));
-  if (!whole) starts = _kand_mask64(starts, _cvtu64_mask64(valid));
-  carry = _kshiftri_mask64(line_feed, 63);
+  const std::uint64_t line_feed = _cvtmask64_u64(_mm512_testn_epi8_mask(x0, x0));
   const __m512i a = _mm512_permutex2var_epi8(v.first_low, x0, v.first_high);
   const __m512i b = _mm512_permutex2var_epi8(v.second_low, x1, v.second_high);
   const __m512i c = _mm512_permutex2var_epi8(v.third_low, x2, v.third_high);
+  const std::uint64_t blank = _cvtmask64_u64(_mm512_movepi8_mask(a));
+  // An empty line's start is its LF, where the addition stops at once. The two carries
+  // never meet: a block that ends with an LF does not end inside blanks.
+  const std::uint64_t sum = ((line_feed << 1) | carry.line_feed | carry.blanks) + blank;
+  carry.line_feed = line_feed >> 63;
+  carry.blanks = sum < blank ? 1 : 0;
+  std::uint64_t firsts = sum & ~(blank | line_feed);
+  if (!whole) firsts &= valid;
   const __m512i and_not = _mm512_ternarylogic_epi32(a, b, c, 0x40);  // a & b & ~c
   const __m512i nand = _mm512_ternarylogic_epi32(a, b, c, 0x70);     // a & ~(b & c)
-  const __mmask64 rejected =
-      _kand_mask64(_kor_mask64(_mm512_test_epi8_mask(nand, _mm512_set1_epi8(window_bits::nand_rule)),
-                               _mm512_test_epi8_mask(and_not, _mm512_set1_epi8(window_bits::two_digits))),
-                   starts);
-  return {starts, rejected, _kandn_mask64(rejected, starts)};
+  const std::uint64_t rejects = _cvtmask64_u64(
+      _kor_mask64(_mm512_test_epi8_mask(nand, _mm512_set1_epi8(window_bits::nand_rule)),
+                  _mm512_test_epi8_mask(and_not, _mm512_set1_epi8(window_bits::two_digits))));
+  return {firsts & rejects, firsts & ~rejects};
 }
 
 SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, const unsigned char* limit,
                                                     bool after_line_end) {
   const place_vectors v = avx512_places();
   std::uint64_t rejected = 0;
-  __mmask64 carry = _cvtu64_mask64(1);
+  line_carry carry;
   const unsigned char* b = begin;
   // The blocks whose bytes and the two after them lie before the limit.
   for (std::ptrdiff_t blocks = limit - begin >= 66 ? (limit - begin - 66) / 64 + 1 : 0; blocks != 0; --blocks, b += 64) {
     const block_lines lines = avx512_lines<true>(b, carry, ~std::uint64_t{0}, v);
-    if (_kortestz_mask64_u8(lines.closer, lines.closer) != 0) {
-      rejected += static_cast<std::uint64_t>(std::popcount(_cvtmask64_u64(lines.rejected)));
+    if (lines.closer == 0) {
+      rejected += static_cast<std::uint64_t>(std::popcount(lines.rejected));
       continue;
     }
-    const checked_block checked =
-        look_closer(limit, b, _cvtmask64_u64(lines.rejected), _cvtmask64_u64(lines.closer));
+    const checked_block checked = look_closer(limit, b, lines.rejected, lines.closer);
     rejected += checked.rejected;
     if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
   }
@@ -888,8 +1008,7 @@ SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, 
       const std::size_t left = count - offset;
       const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
       const block_lines lines = avx512_lines<false>(tail + offset, carry, valid, v);
-      const checked_block checked =
-          look_closer(limit, b + offset, _cvtmask64_u64(lines.rejected), _cvtmask64_u64(lines.closer));
+      const checked_block checked = look_closer(limit, b + offset, lines.rejected, lines.closer);
       rejected += checked.rejected;
       if (checked.stop != nullptr) return finish(begin, checked.stop, rejected, after_line_end);
     }
@@ -897,27 +1016,63 @@ SCOREDIST_AVX512 line_scan_result scan_lines_avx512(const unsigned char* begin, 
   return finish(begin, limit, rejected, after_line_end);
 }
 
-bool processor_has_avx512() {
-  static const bool has = platform::processor_has_avx512_bytes();
-  return has;
+// The wide forms leave the upper halves of the vector registers as they used them, on
+// some paths (GCC puts no vzeroupper after a call to another AVX function there); the
+// program's other code, built for plain x86-64, then runs its every SSE instruction on
+// dirty registers, three to four times slower on the development machine (the block
+// figures of 9999 scores took 180 microseconds instead of 60).
+[[gnu::target("avx")]] void clear_upper_halves() { _mm256_zeroupper(); }
+
+// What the processor and the system let the program run: the processor's feature bits,
+// and the register state the system saves on a task switch (XCR0), as the compiler's
+// own feature checks read them. Asked here, not through __builtin_cpu_supports: that
+// check's start-up code asks some ten questions at every start of the program, and on
+// a virtual machine each is a trip to the hypervisor (42 microseconds a start on the
+// development machine; these three take 11, once).
+struct processor_features {
+  bool avx2 = false;    // with BMI1 and POPCNT
+  bool avx512 = false;  // F, BW, VL and VBMI, with BMI1 and POPCNT
+};
+
+[[gnu::target("xsave")]] processor_features ask_processor() {
+  processor_asked.store(true, std::memory_order_relaxed);
+  processor_features features;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid_max(0, nullptr) < 7) return features;
+  __cpuid(1, a, b, c, d);
+  // The system must have enabled the instructions that save the wide registers.
+  if ((c & bit_POPCNT) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return features;
+  const auto saved = static_cast<std::uint64_t>(_xgetbv(0));
+  constexpr std::uint64_t xmm_ymm = 0x06;           // SSE and AVX state
+  constexpr std::uint64_t masks_zmm = 0xe0;         // opmask, upper ZMM0-15, ZMM16-31
+  __cpuid_count(7, 0, a, b, c, d);
+  const bool bmi = (b & bit_BMI) != 0;
+  features.avx2 = (saved & xmm_ymm) == xmm_ymm && bmi && (b & bit_AVX2) != 0;
+  features.avx512 = features.avx2 && (saved & masks_zmm) == masks_zmm && (b & bit_AVX512F) != 0 &&
+                    (b & bit_AVX512BW) != 0 && (b & bit_AVX512VL) != 0 && (c & bit_AVX512VBMI) != 0;
+  return features;
 }
 
-bool processor_has_avx2() {
-  static const bool has = platform::processor_has_avx2();
-  return has;
+const processor_features& processor() {
+  static const processor_features features = ask_processor();
+  return features;
 }
+
+bool processor_has_avx512() { return processor().avx512; }
+
+bool processor_has_avx2() { return processor().avx2; }
 
 #endif  // SCOREDIST_X86_64
 
 line_scan_form& chosen_form() {
-  static line_scan_form form = best_line_scan_form();
+  static line_scan_form form = line_scan_form::best;
   return form;
 }
 
 }  // namespace
 
 bool can_run(line_scan_form form) {
-  if (form == line_scan_form::plain) return true;
+  if (form == line_scan_form::plain || form == line_scan_form::best) return true;
 #if SCOREDIST_X86_64
   if (form == line_scan_form::sse2) return true;
   if (form == line_scan_form::avx2) return processor_has_avx2();
@@ -941,9 +1096,30 @@ void choose_line_scan_form(line_scan_form form) {
 
 line_scan_result scan_lines(line_scan_form form, const unsigned char* begin, const unsigned char* limit,
                             bool after_line_end) {
+  if (form == line_scan_form::best) {
+    // Until the processor has been asked, the first line goes by the plain form, which
+    // asks nothing: a data file that begins with a score stops the scan there.
+    if (!processor_asked.load(std::memory_order_relaxed)) {
+      const void* line_feed = std::memchr(begin, '\n', static_cast<std::size_t>(limit - begin));
+      const unsigned char* next = line_feed != nullptr ? static_cast<const unsigned char*>(line_feed) + 1 : limit;
+      const line_scan_result first = scan_lines_plain(begin, next, after_line_end);
+      if (first.stop != next || next == limit) return first;
+      const line_scan_result rest = scan_lines(best_line_scan_form(), next, limit, first.after_line_end);
+      return {rest.stop, first.rejected + rest.rejected, rest.after_line_end};
+    }
+    form = best_line_scan_form();
+  }
 #if SCOREDIST_X86_64
-  if (form == line_scan_form::avx512 && processor_has_avx512()) return scan_lines_avx512(begin, limit, after_line_end);
-  if (form == line_scan_form::avx2 && processor_has_avx2()) return scan_lines_avx2(begin, limit, after_line_end);
+  if (form == line_scan_form::avx512 && processor_has_avx512()) {
+    const line_scan_result result = scan_lines_avx512(begin, limit, after_line_end);
+    clear_upper_halves();
+    return result;
+  }
+  if (form == line_scan_form::avx2 && processor_has_avx2()) {
+    const line_scan_result result = scan_lines_avx2(begin, limit, after_line_end);
+    clear_upper_halves();
+    return result;
+  }
   if (form == line_scan_form::sse2) return scan_lines_sse2(begin, limit, after_line_end);
 #else
   (void)form;

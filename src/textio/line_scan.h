@@ -17,6 +17,9 @@ enum class line_scan_form : std::uint8_t {
   avx2,   // 64-byte blocks, 32 bytes at a time; x86-64 processors with AVX2
   avx512, // 64-byte blocks at once, every line's first three bytes judged together;
           // x86-64 processors with AVX-512 BW, VL and VBMI
+  best,   // the fastest of these this processor runs, found when a scan first goes on
+          // past its first line: most data files hold no junk, and finding it asks the
+          // processor, which costs microseconds a question on a virtual machine
 };
 
 // Whether this processor can run `form`.
@@ -25,8 +28,8 @@ bool can_run(line_scan_form form);
 // The fastest form this processor can run.
 line_scan_form best_line_scan_form();
 
-// The form the data file is read with: the best one, unless a test or a benchmark
-// chose another that the processor can run.
+// The form the data file is read with: `best`, unless a test or a benchmark chose
+// another that the processor can run.
 line_scan_form active_line_scan_form();
 void choose_line_scan_form(line_scan_form form);
 

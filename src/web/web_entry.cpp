@@ -3,17 +3,18 @@
 // drives the run step by step with the lines the teacher types. The run itself is the
 // console program's, on the browser's platform (platform/platform_web.cpp), reached only
 // through the run's face. Beside the run, the page asks what the reader makes of a
-// cell, the run's records, which lines of the data file the run rejected, and the run's
-// pictures.
+// cell, the run's records (every figure the page shows or prints), a figure rendered as
+// the table file renders it, which lines of the data file the run rejected, and the
+// run's pictures. Only web/src/worker/core.js calls these.
 //
-// What crosses to the page: numbers for the calls that go fast and often (a step's wait,
-// a cell's reading: the values of dialogue/run_values.h, which the page's build reads
-// by name), and records as JSON with every field and every value named, in one text
-// buffer that stays until the next call that fills it.
+// What crosses to the page: numbers for the calls that go fast and often (a step's wait
+// and how the run ended, a cell's reading: the values of dialogue/run_values.h, which the
+// page's build reads by name), and records, rendered figures and pictures as texts
+// (records as JSON with every field and every value named) in one text buffer that
+// stays until the next call that fills it.
 #include <emscripten.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -374,31 +375,6 @@ EMSCRIPTEN_KEEPALIVE int scoredist_web_block_rows(int first, int count) {
   return give_text(std::move(j.out));
 }
 
-// The typed run's stored scores in data-file order, each one's deviation value, and the
-// scores in ascending order, as JSON: {"scores": [...], "deviation_values": [...],
-// "sorted_scores": [...]}.
-EMSCRIPTEN_KEEPALIVE int scoredist_web_scores() {
-  const typed_run& run = the_typed_run();
-  if (!run.session) return failed(question_failure::no_run);
-  if (!run_scores_read(*run.session)) return failed(question_failure::scores_not_read);
-  json j;
-  j.open('{');
-  j.key("scores");
-  j.open('[');
-  for (const float v : run_scores(*run.session)) j.figure(v);
-  j.close(']');
-  j.key("deviation_values");
-  j.open('[');
-  for (const float v : run_deviation_values(*run.session)) j.figure(v);
-  j.close(']');
-  j.key("sorted_scores");
-  j.open('[');
-  for (const float v : run_sorted_scores(*run.session)) j.figure(v);
-  j.close(']');
-  j.close('}');
-  return give_text(std::move(j.out));
-}
-
 // A figure rendered as the run's outputs render it: right-aligned in `width` bytes
 // (1 to 9) with `decimals` digits (0 to 3) after the point, rounded from its exact
 // value half away from zero; and an integer in a field `width` (1 to 11) wide.
@@ -430,10 +406,10 @@ EMSCRIPTEN_KEEPALIVE int scoredist_web_read_answer(int question, const char* lin
 
 // The lines of the typed run's data file that its reading rejected, read again from the
 // folder by the name the run opened it by: how many (as many as the run's error count,
-// as far as the reading went), or a negative `question_failure`; for
-// data_file_unreadable, the system's error comes from scoredist_web_rejected_error.
-// The table of line numbers, starts and lengths (of the first `most` lines; how many,
-// from scoredist_web_rejected_listed) and the file's bytes stay until the next call.
+// as far as the reading went), or a negative `question_failure` (data_file_unreadable
+// when the file cannot be read again). The table of line numbers, starts and lengths
+// (of the first `most` lines; how many, from scoredist_web_rejected_listed) and the
+// file's bytes stay until the next call.
 EMSCRIPTEN_KEEPALIVE int scoredist_web_list_rejected_up_to(int most) {
   typed_run& run = the_typed_run();
   answers& a = the_answers();
@@ -450,24 +426,11 @@ EMSCRIPTEN_KEEPALIVE int scoredist_web_list_rejected_up_to(int most) {
   }
   return static_cast<int>(a.rejected.entries.size());
 }
-// The same for every line.
-EMSCRIPTEN_KEEPALIVE int scoredist_web_list_rejected() { return scoredist_web_list_rejected_up_to(INT32_MAX); }
-EMSCRIPTEN_KEEPALIVE int scoredist_web_rejected_error() { return the_answers().rejected.error; }
 EMSCRIPTEN_KEEPALIVE int scoredist_web_rejected_listed() {
   return static_cast<int>(the_answers().rejected_table.size() / 3);
 }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* scoredist_web_rejected_table() { return the_answers().rejected_table.data(); }
 EMSCRIPTEN_KEEPALIVE const char* scoredist_web_rejected_data() { return the_answers().rejected.data.data(); }
-
-// The name the typed run opened its data file by.
-EMSCRIPTEN_KEEPALIVE const char* scoredist_web_data_file_name() {
-  const typed_run& run = the_typed_run();
-  return run.session ? run_data_file_name(*run.session).data() : "";
-}
-EMSCRIPTEN_KEEPALIVE int scoredist_web_data_file_name_size() {
-  const typed_run& run = the_typed_run();
-  return run.session ? static_cast<int>(run_data_file_name(*run.session).size()) : 0;
-}
 
 // A picture of the typed run as SVG (0: the block table, 1: the whole-number chart),
 // drawn from its records once the blocks are made: its length as a text, or a negative
@@ -480,7 +443,5 @@ EMSCRIPTEN_KEEPALIVE int scoredist_web_picture(int which) {
   if (!svg) return failed(question_failure::blocks_not_made);
   return give_text(std::move(*svg));
 }
-// The same bytes as scoredist_web_text, under the name the page has used for them.
-EMSCRIPTEN_KEEPALIVE const char* scoredist_web_picture_text() { return scoredist_web_text(); }
 
 }  // extern "C"

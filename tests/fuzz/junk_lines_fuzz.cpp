@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const outcome expected = by_full_rules(bytes, slot_count);
   for (const line_scan_form form :
-       {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2, line_scan_form::avx512}) {
+       {line_scan_form::plain, line_scan_form::sse2, line_scan_form::avx2, line_scan_form::avx512, line_scan_form::best}) {
     if (!scoredist::can_run(form)) continue;
     byte_source src = scoredist::make_memory_source(bytes);
     const outcome from_memory = by_loop(src, slot_count, form);

@@ -197,14 +197,17 @@ export async function statistics(page) {
   return statistics_of(await screen_text(page));
 }
 
-// Step 5, the rejected lines as listed: how many the heading counts, and each row shown.
+// Step 5, the rejected lines as listed: how many the heading counts, the note of those
+// not shown (null when there is none), and each row shown.
 export async function rejected_lines(page) {
   await page.waitForSelector('#rejected:not([hidden])');
   return page.evaluate(() => {
     const box = document.getElementById('rejected');
+    const more = box.querySelector('.more');
     return {
       count: Number(box.dataset.count),
       heading: box.querySelector('h2').textContent,
+      more: more.hidden ? null : more.textContent,
       rows: [...box.querySelectorAll('tbody tr')].map((row) => ({
         line: Number(row.cells[0].textContent), text: row.cells[1].textContent})),
     };
@@ -315,6 +318,20 @@ export async function print_view(page, folder, name) {
   const pngs = readdirSync(folder).filter((f) => f.startsWith(`${name}-`) && f.endsWith('.png')).sort()
     .map((f) => path.join(folder, f));
   return {pdf, pngs, info, ...shown};
+}
+
+// The print view's figures as it shows them, once print_view has made it: the
+// statistics ([label, value] each), the block table's heading, heads and rows; with the
+// core's records and block rows the page made them from.
+export async function printed_figures(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('print-view');
+    const cells = (row) => [...row.cells].map((cell) => cell.textContent);
+    const [statistics, blocks] = box.querySelectorAll('table');
+    const {records, block_rows} = window.__scoredist_page.figures();
+    return {statistics: [...statistics.rows].map(cells), title: box.querySelector('h2').textContent,
+            head: cells(blocks.rows[0]), rows: [...blocks.rows].slice(1).map(cells), records, block_rows};
+  });
 }
 
 // The blocks of the mini map as the screen shows them: block number -> N.

@@ -11,8 +11,10 @@ import {launch, serve, site} from './browser.mjs';
 import {
   answer, bars_match, chart_rows, check_keyboard_downloads, choose_file, column_chooser, column_note, confirm_column, console_run, download,
   mini_map, open_page, pick_column,
-  pictures, print_view, rejected_lines, run_to_the_end, screen_text, statistics, statistics_of, top, waiting_for,
+  pictures, print_view, printed_figures, rejected_lines, run_to_the_end, screen_text, statistics, statistics_of, top,
+  waiting_for,
 } from './teacher_path.mjs';
+import {print_stands_for_records, table_file_figures} from './table_file.mjs';
 
 const shots = process.env.SCOREDIST_SHOTS || path.join(top, 'build-web/shots');
 const utf8 = (text) => Buffer.from(text, 'utf8');
@@ -197,10 +199,21 @@ test('the rejected lines: every kind the reader rejects, by line number and text
     await page.click('#again');
     await waiting_for(page, 'data_file_name');
   }
+  // More lines than are shown: the first 1000, under a heading that counts them all.
+  assert.equal(await choose_file(page, {name: 'many.csv', bytes: utf8('72\n' + 'NA\n'.repeat(1500))}), 'ready');
+  await answer(page, '', 'score_range');
+  const many = await rejected_lines(page);
+  assert.deepEqual([many.count, many.rows.length, many.rows[0], many.rows[999]],
+                   [1500, 1000, {line: 2, text: 'NA'}, {line: 1001, text: 'NA'}]);
+  assert.equal(many.heading, 'エラー/欠席に数えた行（1500 行）');
+  assert.equal(many.more, 'ほかに 500 行あります（最初の 1000 行を表示しています）。');
+  await page.click('#again');
+  await waiting_for(page, 'data_file_name');
   // No rejected line: the list says so.
   assert.equal(await choose_file(page, {name: 'clean.csv', bytes: utf8('72\n85\n')}), 'ready');
   await answer(page, '', 'score_range');
-  assert.equal((await rejected_lines(page)).heading, 'エラー/欠席に数えた行はありません');
+  const clean = await rejected_lines(page);
+  assert.deepEqual([clean.heading, clean.more, clean.rows], ['エラー/欠席に数えた行はありません', null, []]);
   await context.close();
 });
 
@@ -269,6 +282,14 @@ test('the pictures: bars as tall as the block counts, downloaded as SVG and PNG;
   for (const text of ['year.csv', '受験者数', '237', '平 均 点', '61.67', 'Block', 'P.AVE']) {
     assert.ok(printed.text.includes(text), `the print shows ${text}`);
   }
+  // The print's figures are the table file's, as the core rendered it for this run, and
+  // each stands for the core's record of it.
+  const in_print = await printed_figures(page);
+  const file = table_file_figures(table.toString());
+  assert.deepEqual(in_print.statistics, file.statistics.map(({label, value}) => [label, value]), 'the statistics');
+  assert.equal(in_print.title, file.title);
+  assert.deepEqual([in_print.head, in_print.rows], [file.head, file.rows], 'the block table');
+  print_stands_for_records(in_print, in_print.records, in_print.block_rows);
   assert.ok(printed.pngs.length >= 1);
   copyFileSync(printed.pngs[0], path.join(shots, 'print-page-1.png'));
   await context.close();

@@ -1,118 +1,107 @@
-// The figures of a run as plain records, for the results and the print view: the
-// statistics, the block table's rows, the whole-number chart's rows and the rejected
-// lines, and the name of the table file. THE ONE PLACE TO REPLACE: today the figures are
-// read back out of the table file's text and the table file is found by its ending; once
-// the core hands its records over through the bridge, `run_figures` takes them from there
-// and nothing else changes.
+// The figures a run's print view shows, made from the core's records (worker/core.js):
+// the statistics and the block table as the table file has them, each figure rendered by
+// the core's own renderer in the table file's field, so that the print and the file never
+// differ by a rounding; and the names of the run's files as the run opened them. The
+// worker makes them, where the renderer is; the page only lays them out.
 import {base_name} from './files.js';
-import {bytes_between} from './bytes.js';
 
-/** @typedef {import('./run_record.js').run_record} run_record */
+/** @typedef {import('./worker/core.js').run_records} run_records */
+/** @typedef {import('./worker/core.js').block_row} block_row */
+
+/**
+ * The calls of the core the figures are made through (worker/core.js's, or a stand-in in
+ * a test): its renderer, and the rows of a stretch of blocks.
+ * @typedef {object} figure_source
+ * @property {(value: number, width: number, decimals: number) => string} render_fixed
+ * @property {(value: number, width: number) => string} render_integer
+ * @property {(first: number, count: number) => block_row[] | null} block_rows
+ */
 
 /**
  * @typedef {object} statistic
  * @property {string} label as the table file writes it, without its closing mark
- * @property {string} value as rendered
+ * @property {string} value as the table file renders it, without its field's padding
  */
 
 /**
  * @typedef {object} block_table
- * @property {string} title the heading, with the block count
+ * @property {string} title the heading, with the block count, as the table file writes it
  * @property {number} count how many blocks
  * @property {string[]} head the columns' heads
- * @property {string[][]} rows each block's cells as rendered; none when the table has
- *   more than blocks_read blocks
- */
-
-/**
- * @typedef {object} chart_row
- * @property {number} score
- * @property {number} n how many have the score
- * @property {string} deviation its deviation value as rendered
- * @property {number} accumulated the running total from the top
+ * @property {string[][]} rows each block's cells as the table file renders them; none when
+ *   the table has more than blocks_printed blocks
  */
 
 /**
  * @typedef {object} run_figures
- * @property {string} table_file_name from the folder's top
+ * @property {string} table_file_name as the run opened it
  * @property {string} data_file_name as the run opened it
  * @property {statistic[]} statistics
  * @property {block_table} blocks
- * @property {chart_row[]} chart_rows as far as the part of the table file read holds them
- * @property {import('./run_record.js').run_record['rejected']} rejected
+ * @property {run_records} records what they were made from
+ * @property {block_row[]} block_rows the rows asked for, as the core gave them
  */
 
-// A block table of so many blocks at most is read, and no more of the table file than
-// such a table takes.
-export const blocks_read = 200;
-const table_file_read = 256 * 1024;
+// A block table of so many blocks at most is printed; the core is asked for no more rows.
+export const blocks_printed = 200;
+
+// So many rejected lines are shown, and handed over by the worker; the heading counts them all.
+export const rejected_shown = 1000;
+
+export const block_head = ['Block', 'P1', 'P2', 'P.AVE', 'STD', 'D1', 'D2', 'D.AVE', 'N', 'mini map'];
+
+// A block's bound as the table file's integer field takes it: truncated toward zero, or
+// a value too wide for any field (the asterisks) when it is NaN or past 32 bits.
+/** @param {number} bound */
+const bound_field = (bound) => (bound >= -2147483648 && bound < 2147483648 ? Math.trunc(bound) : -2147483648);
 
 /**
- * The table file of a run: the file it wrote whose name ends as a table file's does; ''
- * when it wrote none.
- * @param {run_record} record
+ * The print view's figures of a run whose blocks are made, from its records and the rows
+ * of its blocks, which are asked for only when the table is printed (blocks_printed).
+ * @param {run_records} records
+ * @param {figure_source} core
+ * @returns {run_figures}
  */
-export function table_file_name(record) {
-  return [...record.written].find((name) => name.endsWith('.tbl.txt')) ?? '';
+export function print_figures(records, core) {
+  /** @param {number} value @param {number} width */
+  const integer = (value, width) => core.render_integer(value, width).trim();
+  /** @param {number} value @param {number} width @param {number} decimals */
+  const fixed = (value, width, decimals) => core.render_fixed(value, width, decimals).trim();
+  const {counts, summary, blocks} = records;
+  const count = blocks.block_count;
+  const block_rows = count >= 1 && count <= blocks_printed ? core.block_rows(1, count) ?? [] : [];
+  // The table file's lines of the statistics, each in its field; the errors only when
+  // there are any, as the file has them.
+  const statistics = [
+    {label: '受験者数', value: integer(counts.score_count, 6)},
+    ...(counts.error_count > 0 ? [{label: 'エラー/欠席', value: integer(counts.error_count, 4)}] : []),
+    {label: '最 高 点', value: fixed(summary.max, 5, 1)},
+    {label: '最 低 点', value: fixed(summary.min, 5, 1)},
+    {label: '平 均 点', value: fixed(summary.mean, 6, 2)},
+    {label: '標準偏差', value: fixed(summary.sd, 6, 2)},
+  ];
+  const rows = block_rows.map((row) => [
+    `${integer(row.number, 3)}]`, integer(bound_field(row.p1), 3), integer(bound_field(row.p2), 3),
+    fixed(row.p_ave, 6, 2), fixed(row.std_dev, 6, 2), fixed(row.d1, 6, 2), fixed(row.d2, 6, 2), fixed(row.d_ave, 5, 2),
+    integer(row.n, 3), '*'.repeat(Math.min(Math.max(row.file_stars, 0), 20)),
+  ]);
+  return {
+    table_file_name: records.table_file_name,
+    data_file_name: records.data_file_name,
+    statistics,
+    blocks: {title: `各ブロックごとの得点分布     [ブロック数 =${core.render_integer(count, 4)}]`,
+             count, head: block_head, rows},
+    records,
+    block_rows,
+  };
 }
 
 /**
- * What the downloads of a run are named from: the table file's name up to and including
- * its dot (`year.` for `year.tbl.txt`).
+ * What the downloads of a run are named from: the table file's name (the data file's up
+ * to and including its first dot, then `tbl.txt`) without its last part's `tbl.txt`:
+ * `year.` for `2024/year.tbl.txt`.
  * @param {string} table_name
  */
 export function download_stem(table_name) {
   return table_name ? base_name(table_name).slice(0, -'tbl.txt'.length) : 'scoredist.';
-}
-
-/**
- * The statistics, the block table and the chart rows out of a table file's text.
- * @param {string} text
- */
-export function read_table_file(text) {
-  const lines = text.split('\n');
-  /** @param {string} line */
-  const cells = (line) => line.split('\t').map((cell) => cell.trim());
-  /** @type {statistic[]} */
-  const statistics = [];
-  let i = 1;
-  while (i < lines.length && lines[i].trim() === '') ++i;
-  for (; i < lines.length && lines[i].trim() !== ''; ++i) {
-    const [label = '', value = ''] = cells(lines[i]);
-    statistics.push({label: label.replace(/[：>]$/, ''), value});
-  }
-  const heading = lines.findIndex((line) => /^ Block\t/.test(line));
-  const title = heading > 0 ? lines[heading - 1].trim() : '';
-  const count = Number(/=\s*(\d+)/.exec(title)?.[1] ?? 0);
-  /** @type {string[]} */
-  let head = [];
-  /** @type {string[][]} */
-  const rows = [];
-  if (heading >= 0) {
-    head = cells(lines[heading]);
-    if (count <= blocks_read) {
-      for (let k = heading + 1; k < lines.length && lines[k].trim() !== ''; ++k) rows.push(cells(lines[k]));
-    }
-  }
-  /** @type {chart_row[]} */
-  const chart_rows = [];
-  for (const m of text.matchAll(/^ *(-?\d+) \|[* ]*\| +(\d+) +(\S+) +(\d+) *$/gm)) {
-    chart_rows.push({score: Number(m[1]), n: Number(m[2]), deviation: m[3], accumulated: Number(m[4])});
-  }
-  return {statistics, blocks: {title, count, head, rows}, chart_rows};
-}
-
-/**
- * The figures of a run whose table file is written.
- * @param {run_record} record
- * @param {string} data_file_name the name to show when the run told none
- * @returns {run_figures | null} null when the run wrote no table file
- */
-export function run_figures(record, data_file_name) {
-  const name = table_file_name(record);
-  const file = record.files.get(name);
-  if (!name || !file) return null;
-  const text = new TextDecoder().decode(bytes_between(file, 0, table_file_read));
-  return {table_file_name: name, data_file_name: record.rejected?.name ?? data_file_name,
-          ...read_table_file(text), rejected: record.rejected};
 }

@@ -8,12 +8,12 @@
 // would be, and the table file is offered for download under its own name.
 import worker_source from 'scoredist:worker_source';
 import {cell_width_changes} from 'scoredist:cell_widths';
-import {blob_of, whole_bytes} from './bytes.js';
+import {blob_of} from './bytes.js';
 import {read_cell_widths} from './cells.js';
 import {column_in_use, column_note_text, show_columns} from './column_chooser.js';
 import {download_button} from './download.js';
 import {base_name, read_chosen} from './files.js';
-import {download_stem, run_figures, table_file_name} from './figures.js';
+import {download_stem} from './figures.js';
 import {cell_grid} from './grid.js';
 import {fill_print_view, show_pictures, show_rejected} from './results.js';
 import {keep_offline} from './offline.js';
@@ -103,7 +103,7 @@ let composing = false;  // an input method is composing: Return confirms it, not
 let handed = null;
 /** @type {{name: string, bytes: Uint8Array, study: data_file_study} | null} the data file chosen last */
 let data_file = null;
-/** @type {{record: run_record, name: string} | null} what the print view shows once printing begins */
+/** @type {run_record | null} the run whose figures the print view shows once printing begins */
 let print_source = null;
 
 /** @param {awaited_name | ''} what */
@@ -272,21 +272,21 @@ function ended(run, record) {
     say('プログラムが途中で異常終了しました（ブラウザのメモリが足りないなど）。それまでに書かれた得点分布ファイルはダウンロードできます。', true);
   } else if (record.full) {
     say(full_message, true);
-  } else if (record.status === 0) {
-    say(record.written.size ? '終わりました。得点分布ファイルをダウンロードできます。' : '終わりました。');
-  } else {
+  } else if (record.end === 'fatal_stop') {
     say('エラーで止まりました。止まった場所と理由は次のとおりです（画面にも出ています）。', true);
+  } else {
+    say(record.written.size ? '終わりました。得点分布ファイルをダウンロードできます。' : '終わりました。');
   }
-  // A fatal stop's lines (standard error) also here, where the teacher looks: on the
-  // screen they may stand far up, amid the mini map.
-  stop_lines.textContent = new TextDecoder().decode(whole_bytes(record.errors)).replace(/\n$/, '');
-  stop_lines.hidden = record.stopped || record.crashed !== null || record.status === 0 || !stop_lines.textContent;
+  // A fatal stop's report (its lines on standard error) also here, where the teacher
+  // looks: on the screen they may stand far up, amid the mini map.
+  stop_lines.textContent = record.report.replace(/\n$/, '');
+  stop_lines.hidden = record.stopped || record.crashed !== null || record.end !== 'fatal_stop' || !stop_lines.textContent;
   tell_news();
   // The focus goes on to what the teacher does next: the table file's download once it is
   // written (also a stopped run's part of it), a new run where the run could not go on
   // (the folder full, the program ended), another file where the run found an error.
   const first_download = /** @type {HTMLElement | null} */ (downloads.querySelector('button'));
-  const failed_run = !record.stopped && record.crashed === null && !record.full && record.status !== 0;
+  const failed_run = !record.stopped && record.crashed === null && !record.full && record.end !== 'completed';
   /** @type {HTMLElement} */
   const next = failed_run ? chooser
     : record.crashed !== null || record.full || !first_download ? again_button : first_download;
@@ -303,9 +303,8 @@ function clear_results() {
 }
 
 window.addEventListener('beforeprint', () => {
-  if (!print_source || print_view.childElementCount) return;
-  const figures = run_figures(print_source.record, print_source.name);
-  if (figures && print_source.record.pictures) fill_print_view(print_view, figures, print_source.record.pictures);
+  if (!print_source?.figures || !print_source.pictures || print_view.childElementCount) return;
+  fill_print_view(print_view, print_source.figures, print_source.pictures);
 });
 
 /** @param {run_record} record @param {any} message */
@@ -314,14 +313,12 @@ function on_message(record, message) {
   if (message.type === 'rejected' && ours && record.rejected) {
     show_rejected(rejected_box, record.rejected, current?.handed ?? null);
   }
-  if (message.type === 'pictures' && ours && record.pictures) {
-    show_pictures(pictures_box, record.pictures, download_stem(table_file_name(record)));
+  if (message.type === 'pictures' && ours && record.pictures && record.figures) {
+    show_pictures(pictures_box, record.pictures, download_stem(record.figures.table_file_name));
     // The print view is made when printing begins: a run of many blocks has large
     // pictures, and the page keeps to the screen until then.
-    if (table_file_name(record)) {
-      print_source = {record, name: last_chosen};
-      print_view.dataset.ready = 'true';
-    }
+    print_source = record;
+    print_view.dataset.ready = 'true';
   }
   if (message.type === 'write' && (message.target === 'screen' || message.target === 'errors')) grid.write(message.bytes);
   if (message.type === 'full') say(full_message, true);
@@ -525,6 +522,8 @@ window.addEventListener('drop', (event) => {
   /** @param {string} name */
   written: (name) => last_record?.files.get(name)?.size ?? 0,
   rows: () => grid.rows_count,
+  // The last run's print figures, with the records they were made from.
+  figures: () => last_record?.figures ?? null,
 };
 
 start_run();

@@ -1,11 +1,13 @@
 // What the page shows beside the console's screen once a run has got far enough: the
 // lines counted under エラー/欠席, the pictures of the distribution with their downloads,
-// and the print view. Each is drawn from plain records (figures.js); the program decides
-// every figure in them.
+// and the print view. Each is drawn from plain records (the rejected lines, the figures of
+// figures.js, the pictures), which the program made: it decides and renders every figure
+// in them.
 import {download_button} from './download.js';
+import {rejected_shown} from './figures.js';
 
 /** @typedef {import('./figures.js').run_figures} run_figures */
-/** @typedef {import('./worker/core.js').rejected_line} rejected_line */
+/** @typedef {import('./run_record.js').rejected_record} rejected_record */
 /** @typedef {import('./table.js').data_file_study} data_file_study */
 /** @typedef {import('./table.js').prepared_column} prepared_column */
 
@@ -19,9 +21,6 @@ import {download_button} from './download.js';
  * @property {number} column
  */
 
-// So many rejected lines are shown; the heading counts them all.
-export const rejected_shown = 1000;
-
 /**
  * @param {string} tag
  * @param {object} [properties]
@@ -34,14 +33,15 @@ const element = (tag, properties = {}, children = []) => {
 };
 
 /**
- * The rejected lines as the teacher's file holds them. A line of a file the page prepared
- * is shown as the row of the teacher's file it came from.
+ * The rejected lines as the teacher's file holds them, the first rejected_shown of them
+ * (the worker hands over no more) under a heading that counts them all. A line of a file
+ * the page prepared is shown as the row of the teacher's file it came from.
  * @param {HTMLElement} box
- * @param {{name: string, lines: rejected_line[]}} rejected
+ * @param {rejected_record} rejected
  * @param {handed_file | null} handed
  */
 export function show_rejected(box, rejected, handed) {
-  const {name, lines} = rejected;
+  const {name, count, lines} = rejected;
   const ours = handed && (name === handed.name || name === `./${handed.name}`) ? handed : null;
   const decoder = new TextDecoder(ours ? ours.study.encoding : 'utf-8');
   const rows = lines.slice(0, rejected_shown).map((entry) => {
@@ -58,14 +58,14 @@ export function show_rejected(box, rejected, handed) {
                               element('td', {className: 'text', textContent: text})]);
   });
   /** @type {HTMLElement} */ (box.querySelector('tbody')).replaceChildren(...rows);
-  box.dataset.count = String(lines.length);
-  /** @type {HTMLElement} */ (box.querySelector('h2')).textContent = lines.length
-    ? `エラー/欠席に数えた行（${lines.length} 行）`
+  box.dataset.count = String(count);
+  /** @type {HTMLElement} */ (box.querySelector('h2')).textContent = count
+    ? `エラー/欠席に数えた行（${count} 行）`
     : 'エラー/欠席に数えた行はありません';
-  /** @type {HTMLElement} */ (box.querySelector('table')).hidden = lines.length === 0;
+  /** @type {HTMLElement} */ (box.querySelector('table')).hidden = count === 0;
   const more = /** @type {HTMLElement} */ (box.querySelector('.more'));
-  more.hidden = lines.length <= rejected_shown;
-  more.textContent = `ほかに ${lines.length - rejected_shown} 行あります（最初の ${rejected_shown} 行を表示しています）。`;
+  more.hidden = count <= rows.length;
+  more.textContent = `ほかに ${count - rows.length} 行あります（最初の ${rows.length} 行を表示しています）。`;
   box.hidden = false;
 }
 

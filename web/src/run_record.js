@@ -8,6 +8,16 @@ import {append_bytes, cut_bytes, new_byte_buffer, write_bytes} from './bytes.js'
 /** @typedef {import('./bytes.js').byte_buffer} byte_buffer */
 /** @typedef {import('./worker/core.js').step} step */
 /** @typedef {import('./worker/core.js').rejected_line} rejected_line */
+/** @typedef {import('./worker/core.js').run_end_name} run_end_name */
+/** @typedef {import('./figures.js').run_figures} run_figures */
+
+/**
+ * The lines of the data file the reading rejected: how many, and those shown.
+ * @typedef {object} rejected_record
+ * @property {string} name the data file's, as the run opened it
+ * @property {number} count every line rejected
+ * @property {rejected_line[]} lines the first of them, as many as are shown
+ */
 
 /**
  * @typedef {object} run_record
@@ -18,9 +28,12 @@ import {append_bytes, cut_bytes, new_byte_buffer, write_bytes} from './bytes.js'
  * @property {step | null} waiting the last step: what the run waits for
  * @property {boolean} full a write failed for lack of room
  * @property {number | null} status the exit status once the run has ended
+ * @property {run_end_name} end how the typed run ended, as the core tells it ('running' until it has)
+ * @property {string} report a fatal stop's report, as the core tells it
  * @property {boolean} stopped
  * @property {string | null} crashed what ended the program unexpectedly, if anything did
- * @property {{name: string, lines: rejected_line[]} | null} rejected once the scores are read
+ * @property {rejected_record | null} rejected once the scores are read
+ * @property {run_figures | null} figures the print view's, once the table file is complete
  * @property {{blocks: string, scores: string} | null} pictures once the blocks are made, as SVG
  */
 
@@ -38,9 +51,12 @@ export function new_run_record(files = []) {
     waiting: null,
     full: false,
     status: null,
+    end: /** @type {run_end_name} */ ('running'),
+    report: '',
     stopped: false,
     crashed: null,
     rejected: null,
+    figures: null,
     pictures: null,
   };
   hold_files(record, files);
@@ -97,7 +113,10 @@ export function take_message(record, message) {
       record.full = true;
       break;
     case 'rejected':
-      record.rejected = {name: message.name, lines: message.lines};
+      record.rejected = {name: message.name, count: message.count, lines: message.lines};
+      break;
+    case 'figures':
+      record.figures = message.figures;
       break;
     case 'pictures':
       record.pictures = {blocks: message.blocks, scores: message.scores};
@@ -106,6 +125,8 @@ export function take_message(record, message) {
       record.waiting = message;
       if (message.next !== 'nothing') break;
       record.status = message.status;
+      record.end = message.end;
+      record.report = message.report;
       return true;
     case 'done':
       record.status = message.status;

@@ -1,64 +1,93 @@
-// The figures of a run as records (web/src/figures.js), as they are read today out of the
-// table file: the statistics, the block table, the chart's rows; and the names the
-// downloads take from the table file's.
+// The print view's figures (web/src/figures.js) as a function of the core's records: each
+// figure the record's own, rendered by the core's renderer in the table file's field, and
+// no more block rows asked for than are printed. The core here is a stand-in whose
+// renderer shows what it was asked (tests/web/core_test.mjs holds the same figures, made
+// through the real one, against the table file).
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {download_stem, read_table_file, run_figures, table_file_name} from '../../../web/src/figures.js';
-import {new_run_record, take_message} from '../../../web/src/run_record.js';
+import {block_head, blocks_printed, download_stem, print_figures} from '../../../web/src/figures.js';
 
-// A table file of three scores (50, 70, 90) in three blocks, as the program lays one out.
-const table = [
-  ' 得点分布ファイル> a.tbl.txt', '',
-  '受験者数：\t     3', 'エラー/欠席>\t   1', '最 高 点：\t 90.0', '最 低 点：\t 50.0', '平 均 点：\t 70.00', '標準偏差：\t 20.00', '',
-  ' 各ブロックごとの得点分布     [ブロック数 =   3]',
-  ' Block\t P1\t P2\tP.AVE\t  STD\t D1\t D2\tD.AVE\t  N\tmini map',
-  '  1]\t  0\t 60\t 50.00\t  0.00\t 15.00\t 55.00\t40.00\t  1\t*',
-  '  2]\t 60\t 80\t 70.00\t  0.00\t 55.00\t 65.00\t50.00\t  1\t*',
-  '  3]\t 80\t 91\t 90.00\t  0.00\t 65.00\t 70.50\t60.00\t  1\t*',
-  '', ' ○ 各ブロックの得点範囲は P1 ≦ 得点 ＜ P2 ', '',
-  '      Max number =   1    Scale =54.000     Total =   3                N   D    Acc',
-  '      --------------------------------------------------------------',
-  '   90 |******************************************************      |   1  60.0    1',
-  '   70 |******************************************************      |   1  50.0    2',
-  '   50 |******************************************************      |   1  40.0    3',
-  '      --------------------------------------------------------------', '',
-].join('\n');
+// A stand-in for the core: each figure rendered as "[value/width.decimals]" or
+// "[value/width]" behind blanks, as a field is padded; the block rows it was asked for kept.
+function stand_in(rows) {
+  const asked = [];
+  return {
+    asked,
+    render_fixed: (value, width, decimals) => `  [${value}/${width}.${decimals}]`,
+    render_integer: (value, width) => `  [${value}/${width}]`,
+    block_rows(first, count) {
+      asked.push([first, count]);
+      return rows.slice(first - 1, first - 1 + count);
+    },
+  };
+}
 
-test('read_table_file: the statistics, the block table and the chart rows', () => {
-  const figures = read_table_file(table);
+const row = (number, p1, p2, n, file_stars, figures = [0, 0, 0, 0, 0]) => {
+  const [p_ave, std_dev, d1, d2, d_ave] = figures;
+  return {number, p1, p2, n, p_ave, std_dev, d1, d2, d_ave, file_stars, screen_stars: 0};
+};
+
+// The records of a run of 50, 70, 90 and one line rejected, in `count` blocks.
+const records_of = (count, error_count = 1) => ({
+  waits_for: 'final_return', end: 'running', exit_status: 0, report: '', scores_read: true, blocks_made: true,
+  data_file_name: './2024/a.csv', table_file_name: './2024/a.tbl.txt',
+  counts: {score_count: 3, error_count},
+  summary: {max: 90, min: 50, mean: 70, sd: 20, median: 70},
+  range: {low: 0, high: 100},
+  blocks: {range_low: 0, block_width: 100 / count, block_count: count, largest_head_count: 1, file_scale: 20,
+           screen_scale: 30, per_screen_star: 1 / 30},
+  chart: {top_score: 90, largest_score_count: 1, chart_scale: 54, total: 3, rows: []},
+});
+
+test('the statistics: each the record\'s figure in the table file\'s field, the errors only when there are any', () => {
+  const figures = print_figures(records_of(3), stand_in([]));
   assert.deepEqual(figures.statistics, [
-    {label: '受験者数', value: '3'}, {label: 'エラー/欠席', value: '1'}, {label: '最 高 点', value: '90.0'},
-    {label: '最 低 点', value: '50.0'}, {label: '平 均 点', value: '70.00'}, {label: '標準偏差', value: '20.00'}]);
-  assert.equal(figures.blocks.title, '各ブロックごとの得点分布     [ブロック数 =   3]');
-  assert.equal(figures.blocks.count, 3);
-  assert.deepEqual(figures.blocks.head, ['Block', 'P1', 'P2', 'P.AVE', 'STD', 'D1', 'D2', 'D.AVE', 'N', 'mini map']);
-  assert.deepEqual(figures.blocks.rows.map((row) => [row[0], row[8]]), [['1]', '1'], ['2]', '1'], ['3]', '1']]);
-  assert.deepEqual(figures.chart_rows, [
-    {score: 90, n: 1, deviation: '60.0', accumulated: 1}, {score: 70, n: 1, deviation: '50.0', accumulated: 2},
-    {score: 50, n: 1, deviation: '40.0', accumulated: 3}]);
+    {label: '受験者数', value: '[3/6]'}, {label: 'エラー/欠席', value: '[1/4]'},
+    {label: '最 高 点', value: '[90/5.1]'}, {label: '最 低 点', value: '[50/5.1]'},
+    {label: '平 均 点', value: '[70/6.2]'}, {label: '標準偏差', value: '[20/6.2]'}]);
+  const none = print_figures(records_of(3, 0), stand_in([]));
+  assert.deepEqual(none.statistics.map((s) => s.label), ['受験者数', '最 高 点', '最 低 点', '平 均 点', '標準偏差']);
+  assert.deepEqual([figures.data_file_name, figures.table_file_name], ['./2024/a.csv', './2024/a.tbl.txt'],
+                   'the names as the run opened the files');
 });
 
-test('read_table_file: a block table of more than 200 blocks keeps its heading and no rows', () => {
-  const many = table.replace('[ブロック数 =   3]', '[ブロック数 = 250]');
-  const {blocks} = read_table_file(many);
-  assert.deepEqual([blocks.count, blocks.rows.length, blocks.head[0]], [250, 0, 'Block']);
-  // A file cut short (a stopped run): what there is.
-  const cut = read_table_file(table.slice(0, table.indexOf(' Block')));
-  assert.equal(cut.statistics.length, 6);
-  assert.deepEqual([cut.blocks.count, cut.blocks.rows, cut.chart_rows], [0, [], []]);
+test('the block table: each row\'s figures in the table file\'s fields, the bounds as its integer fields take them', () => {
+  const rows = [
+    row(1, 0, 33.3, 1, 20, [50, 0, 40, 45.5, 42.75]),
+    row(2, 33.3, 66.7, 0, 0),
+    row(3, -0.5, -3e9, 2, 25),
+    row(4, NaN, 2147483648, 1, -1),
+  ];
+  const core = stand_in(rows);
+  const figures = print_figures(records_of(4), core);
+  assert.deepEqual(core.asked, [[1, 4]], 'the rows of every block, once');
+  assert.equal(figures.blocks.title, '各ブロックごとの得点分布     [ブロック数 =  [4/4]]');
+  assert.deepEqual(figures.blocks.head, block_head);
+  assert.equal(figures.blocks.count, 4);
+  assert.deepEqual(figures.blocks.rows[0], ['[1/3]]', '[0/3]', '[33/3]', '[50/6.2]', '[0/6.2]', '[40/6.2]', '[45.5/6.2]',
+                                            '[42.75/5.2]', '[1/3]', '*'.repeat(20)]);
+  const bounds_and_stars = figures.blocks.rows.map((cells) => [cells[1], cells[2], cells[9]]);
+  assert.deepEqual(bounds_and_stars, [
+    ['[0/3]', '[33/3]', '********************'],
+    ['[33/3]', '[66/3]', ''],  // a block without members: no star
+    ['[0/3]', '[-2147483648/3]', '********************'],  // truncated toward zero; past 32 bits, too wide; 20 stars at most
+    ['[-2147483648/3]', '[-2147483648/3]', ''],  // NaN, and 2^31
+  ]);
+  assert.deepEqual(figures.block_rows, rows, 'the rows as the core gave them');
 });
 
-test('run_figures: from the run\'s record, the table file by the name it was written under', () => {
-  const record = new_run_record([['2024/a.csv', new TextEncoder().encode('50\n70\n90\nNA\n')]]);
-  assert.equal(run_figures(record, 'a.csv'), null, 'no table file yet');
-  take_message(record, {type: 'write', target: 'file', name: '2024/a.tbl.txt', offset: 0,
-                        bytes: new TextEncoder().encode(table)});
-  take_message(record, {type: 'rejected', name: '2024/a.csv', lines: []});
-  const figures = run_figures(record, 'a.csv');
-  assert.equal(figures.table_file_name, '2024/a.tbl.txt');
-  assert.equal(figures.data_file_name, '2024/a.csv', 'the name the run opened the data file by');
-  assert.equal(figures.statistics[0].value, '3');
-  assert.equal(table_file_name(record), '2024/a.tbl.txt');
-  assert.equal(download_stem('2024/a.tbl.txt'), 'a.');
-  assert.equal(download_stem(''), 'scoredist.');
+test('the block table is asked for only when it is printed', () => {
+  for (const count of [blocks_printed + 1, 2147483647, 0]) {
+    const core = stand_in([]);
+    const figures = print_figures(records_of(count), core);
+    assert.deepEqual([core.asked, figures.blocks.rows, figures.blocks.count], [[], [], count], `${count} blocks`);
+  }
+  const core = stand_in([]);
+  print_figures(records_of(blocks_printed), core);
+  assert.deepEqual(core.asked, [[1, blocks_printed]]);
+});
+
+test('download_stem: the table file\'s last part without its tbl.txt', () => {
+  const cases = [['2024/a.tbl.txt', 'a.'], ['a.tbl.txt', 'a.'], ['2024/1組.tbl.txt', '1組.'], ['', 'scoredist.']];
+  for (const [name, stem] of cases) assert.equal(download_stem(name), stem, name);
 });

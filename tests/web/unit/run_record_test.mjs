@@ -35,8 +35,10 @@ test('the files the page hands are held as they are, and the run\'s writes go on
 
 test('what ends a run, and what does not', () => {
   const cases = [
-    {message: {type: 'step', next: 'score_range', line_is_answer: true, keep: 80, status: null}, over: false, status: null},
-    {message: {type: 'step', next: 'nothing', line_is_answer: false, keep: 0, status: 2}, over: true, status: 2},
+    {message: {type: 'step', next: 'score_range', end: 'running', line_is_answer: true, keep: 80, status: null, report: ''},
+     over: false, status: null},
+    {message: {type: 'step', next: 'nothing', end: 'fatal_stop', line_is_answer: false, keep: 0, status: 2, report: 'stop\n'},
+     over: true, status: 2, end: 'fatal_stop', report: 'stop\n'},
     {message: {type: 'done', status: 0}, over: true, status: 0},
     {message: {type: 'crashed', message: 'out of memory'}, over: true, status: null, crashed: 'out of memory'},
     {message: {type: 'full'}, over: false, status: null, full: true},
@@ -48,12 +50,16 @@ test('what ends a run, and what does not', () => {
     assert.equal(record.status, c.status, c.message.type);
     assert.equal(record.crashed, c.crashed ?? null, c.message.type);
     assert.equal(record.full, c.full ?? false, c.message.type);
+    assert.deepEqual([record.end, record.report], [c.end ?? 'running', c.report ?? ''], c.message.type);
   }
   const record = new_run_record();
   take_message(record, {type: 'step', next: 'block_count', line_is_answer: true, keep: 80, status: null});
   assert.equal(record.waiting.next, 'block_count');
-  take_message(record, {type: 'rejected', name: 'a.csv', lines: [{line: 2, length: 2, bytes: utf8('NA')}]});
+  take_message(record, {type: 'rejected', name: 'a.csv', count: 1200, lines: [{line: 2, length: 2, bytes: utf8('NA')}]});
+  const figures = {table_file_name: 'a.tbl.txt', data_file_name: 'a.csv', statistics: [], blocks: {}, records: {}, block_rows: []};
+  take_message(record, {type: 'figures', figures});
   take_message(record, {type: 'pictures', blocks: '<svg/>', scores: '<svg></svg>'});
-  assert.deepEqual(record.rejected.lines.map((l) => l.line), [2]);
+  assert.deepEqual([record.rejected.count, record.rejected.lines.map((l) => l.line)], [1200, [2]]);
+  assert.equal(record.figures, figures);
   assert.deepEqual(record.pictures, {blocks: '<svg/>', scores: '<svg></svg>'});
 });

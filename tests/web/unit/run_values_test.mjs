@@ -1,16 +1,16 @@
 // The values the page shares with the core (web/make_run_values.mjs over
-// src/dialogue/run_values.h): how the generator reads a header, what it refuses, and the
-// values as the page was last reviewed against them.
+// src/dialogue/run_values.h and src/platform/web_folder.h): how the generator reads a
+// header, what it refuses, and the values as the page was last reviewed against them.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {readFileSync} from 'node:fs';
 import path from 'node:path';
-import {cpp_check, js_module, read_run_values} from '../../../web/make_run_values.mjs';
+import {cpp_check, js_module, read_run_values, read_shared_values} from '../../../web/make_run_values.mjs';
 
 const top = path.resolve(import.meta.dirname, '../../..');
-const header = readFileSync(path.join(top, 'src/dialogue/run_values.h'), 'utf8');
+const four = ['awaited', 'run_end', 'cell_reading', 'question_failure'];
+const read_four = (text) => read_run_values(text, four);
 
-// A header with the four enums, `awaited` as given.
+// A header with four enums, `awaited` as given.
 const with_awaited = (body) => `namespace scoredist {\nenum class awaited : std::uint8_t {\n${body}\n};\n` +
   'enum class run_end : std::uint8_t {\n  running,\n};\nenum class cell_reading : std::uint8_t {\n  score,\n};\n' +
   'enum class question_failure : std::int8_t {\n  no_run = -1,\n};\n}\n';
@@ -21,7 +21,7 @@ test('the generator reads each enum as the compiler counts it', () => {
     {what: 'comments and blank lines', body: '  // first\n  a,  // the one\n\n  b  // no comma on the last', values: [['a', 0], ['b', 1]]},
     {what: 'a value, and counting on from it', body: '  a = 4,\n  b,\n  c = -2,\n  d,', values: [['a', 4], ['b', 5], ['c', -2], ['d', -1]]},
   ];
-  for (const c of cases) assert.deepEqual(read_run_values(with_awaited(c.body)).awaited, c.values, c.what);
+  for (const c of cases) assert.deepEqual(read_four(with_awaited(c.body)).awaited, c.values, c.what);
 });
 
 test('the generator refuses what it cannot read surely', () => {
@@ -35,7 +35,7 @@ test('the generator refuses what it cannot read surely', () => {
     {what: 'an enum never closed', text: 'enum class awaited {\n  a,\n', error: /never closed/},
     {what: 'an enum missing', text: with_awaited('  a,').replace('cell_reading', 'cell_kind'), error: /no enum cell_reading/},
   ];
-  for (const c of cases) assert.throws(() => read_run_values(c.text), c.error, c.what);
+  for (const c of cases) assert.throws(() => read_four(c.text), c.error, c.what);
 });
 
 // The values as the page's bridge to the program (web/src/worker/core.js) and the checks
@@ -49,24 +49,28 @@ const reviewed = {
   cell_reading: [['score', 0], ['empty', 1], ['rejected', 2], ['blank', 3]],
   question_failure: [['answered', 0], ['no_run', -1], ['scores_not_read', -2], ['blocks_not_made', -3],
                      ['data_file_unreadable', -4]],
+  journal_target: [['screen', 1], ['errors', 2], ['file', 3]],
 };
 
-test('the core\'s header holds the values as reviewed', () => {
-  const values = read_run_values(header);
+test('the core\'s headers hold the values as reviewed', () => {
+  const values = read_shared_values(top);
   for (const [name, list] of Object.entries(reviewed)) assert.deepEqual(values[name], list, `scoredist::${name}`);
   assert.deepEqual(Object.keys(values), Object.keys(reviewed));
 });
 
 test('the page\'s module and the C++ check say the same values', async () => {
-  const values = read_run_values(header);
-  const source = js_module(values, 'run_values.h');
-  const module = await import(`data:text/javascript,${encodeURIComponent(source)}`);
+  const values = read_shared_values(top);
+  const module = await import(`data:text/javascript,${encodeURIComponent(js_module(values))}`);
   assert.equal(module.awaited.score_range, 3);
   assert.equal(module.question_failure.no_run, -1);
+  assert.equal(module.journal_target.errors, 2);
   assert.ok(Object.isFrozen(module.cell_reading));
-  const check = cpp_check(values, 'run_values.h');
+  const check = cpp_check(values);
   assert.match(check, /^#include "dialogue\/run_values.h"$/m);
+  assert.match(check, /^#include "platform\/web_folder.h"$/m);
   assert.match(check, /static_cast<int>\(scoredist::awaited::score_range\) == 3,/);
   assert.match(check, /static_cast<int>\(scoredist::question_failure::data_file_unreadable\) == -4,/);
+  assert.match(check, /static_cast<int>\(scoredist::platform::journal_target::file\) == 3,/);
   assert.equal(check.match(/static_assert/g).length, Object.values(reviewed).flat().length);
+  assert.throws(() => cpp_check({...values, kept_nowhere: [['a', 0]]}), /enum kept_nowhere is in none of the shared headers/);
 });

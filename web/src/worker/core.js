@@ -1,24 +1,31 @@
 // The one module that calls into the program's WebAssembly (src/web/web_entry.cpp), in
 // the worker: every exported function, every copy in or out of the program's memory, and
-// the turning of the numbers the program returns into the names of
-// src/dialogue/run_values.h. Nothing past this module sees a number of the core's enums:
-// a number the table does not name is a disagreement between the two, and is thrown.
-// This is the module to swap when the core's public face and its bridge change.
+// the turning of the numbers the program returns into the names of the shared headers
+// (src/dialogue/run_values.h, src/platform/web_folder.h). Nothing past this module sees a
+// number of the core's enums: a number the table does not name is a disagreement between
+// the two, and is thrown. This is the module to swap when the core's public face and its
+// bridge change.
 
 /** @typedef {import('scoredist:run_values').awaited_name} awaited_name */
+/** @typedef {import('scoredist:run_values').run_end_name} run_end_name */
 /** @typedef {import('scoredist:run_values').cell_reading_name} cell_reading_name */
+/** @typedef {import('scoredist:run_values').question_failure_name} question_failure_name */
+/** @typedef {import('scoredist:run_values').journal_target_name} journal_target_name */
 
 /**
- * The values shared with the core, as the build made them from the header.
+ * The values shared with the core, as the build made them from the headers.
  * @typedef {object} run_values
  * @property {Readonly<Record<awaited_name, number>>} awaited
+ * @property {Readonly<Record<run_end_name, number>>} run_end
  * @property {Readonly<Record<cell_reading_name, number>>} cell_reading
+ * @property {Readonly<Record<question_failure_name, number>>} question_failure
+ * @property {Readonly<Record<journal_target_name, number>>} journal_target
  */
 
 /**
  * What the program tells as it runs (every write and cut as it happens, a full folder, a
  * file of the folder), for the page.
- * @typedef {{type: 'write', target: 'screen' | 'errors' | 'file', name: string, offset: number, bytes: Uint8Array}
+ * @typedef {{type: 'write', target: journal_target_name, name: string, offset: number, bytes: Uint8Array}
  *   | {type: 'cut', name: string, length: number}
  *   | {type: 'full'}
  *   | {type: 'file', name: string, bytes: Uint8Array}} journal_message
@@ -27,6 +34,7 @@
 /**
  * @typedef {object} step
  * @property {awaited_name} next what the run waits for now ('nothing' once it has ended)
+ * @property {run_end_name} end how the run ended ('running' until it has)
  * @property {boolean} line_is_answer
  * @property {number} keep
  * @property {number | null} status the exit status once the run has ended
@@ -39,13 +47,74 @@
  * @property {Uint8Array} bytes its first bytes, up to longest_shown_line
  */
 
+/**
+ * The rejected lines of the data file: how many there are, and the first of them.
+ * @typedef {object} rejected_lines
+ * @property {number} count every line the reading rejected
+ * @property {rejected_line[]} lines the first of them, as many as were asked for
+ */
+
+// The typed run's records as the core gives them (scoredist_web_records). Every figure is
+// a number holding its exact single-precision value, NaN and the infinities included.
+
+/**
+ * @typedef {object} block_row
+ * @property {number} number from 1
+ * @property {number} p1 @property {number} p2 the block's bounds, P1 <= score < P2
+ * @property {number} n how many scores are in it
+ * @property {number} p_ave @property {number} std_dev @property {number} d1 @property {number} d2
+ * @property {number} d_ave
+ * @property {number} file_stars @property {number} screen_stars
+ */
+
+/**
+ * @typedef {object} chart_row
+ * @property {number} score @property {number} count @property {number} stars
+ * @property {number} deviation @property {number} running_total
+ */
+
+/**
+ * @typedef {object} run_records
+ * @property {awaited_name} waits_for
+ * @property {run_end_name} end
+ * @property {number} exit_status
+ * @property {string} report standard error's text of a fatal stop
+ * @property {boolean} scores_read
+ * @property {boolean} blocks_made
+ * @property {string} data_file_name as the run opened it
+ * @property {string} table_file_name as the run opened it
+ * @property {{score_count: number, error_count: number}} counts
+ * @property {{max: number, min: number, mean: number, sd: number, median: number}} summary
+ * @property {{low: number, high: number}} range
+ * @property {{range_low: number, block_width: number, block_count: number, largest_head_count: number,
+ *   file_scale: number, screen_scale: number, per_screen_star: number}} blocks
+ * @property {{top_score: number, largest_score_count: number, chart_scale: number, total: number,
+ *   rows: chart_row[]}} chart
+ */
+
 // A rejected line's text is handed over up to this many bytes.
 const longest_shown_line = 400;
 
-// Where a write goes, as the browser's platform file numbers it (platform_web.cpp's
-// journal_target, which the header of shared values does not hold yet).
-/** @type {Record<number, 'screen' | 'errors' | 'file'>} */
-const journal_targets = {1: 'screen', 2: 'errors', 3: 'file'};
+// The members of the records that are figures (single precision); the others are
+// counts and texts, which stay as they are.
+const figure_names = new Set(['max', 'min', 'mean', 'sd', 'median', 'low', 'high', 'range_low', 'block_width',
+  'file_scale', 'screen_scale', 'per_screen_star', 'chart_scale', 'deviation', 'p1', 'p2', 'p_ave', 'std_dev',
+  'd1', 'd2', 'd_ave']);
+/** @type {Record<string, number>} */
+const not_numbers = {NaN, Infinity, '-Infinity': -Infinity};
+
+/**
+ * A record's text as JSON, each figure as the exact single-precision value it stands for.
+ * @param {string} text
+ */
+function parse_records(text) {
+  return JSON.parse(text, (key, value) => {
+    if (!figure_names.has(key)) return value;
+    if (typeof value === 'string' && value in not_numbers) return not_numbers[value];
+    if (typeof value !== 'number') throw new Error(`the program gave ${JSON.stringify(value)} for the figure ${key}`);
+    return Math.fround(value);
+  });
+}
 
 /**
  * The names of an enum by its numbers.
@@ -64,6 +133,20 @@ function namer(enum_name, values) {
   };
 }
 
+/**
+ * A check that a name the program gave in a record is one of an enum's.
+ * @template {string} N
+ * @param {string} enum_name
+ * @param {Readonly<Record<N, number>>} values
+ * @returns {(name: string) => N}
+ */
+function name_check(enum_name, values) {
+  return (name) => {
+    if (!Object.hasOwn(values, name)) throw new Error(`the program gave ${name}, which names no scoredist::${enum_name}`);
+    return /** @type {N} */ (name);
+  };
+}
+
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
@@ -78,13 +161,17 @@ const decoder = new TextDecoder();
  */
 export async function start_program(values, tell, create = /** @type {any} */ (globalThis).create_scoredist) {
   const awaited_name = namer('awaited', values.awaited);
+  const run_end_name = namer('run_end', values.run_end);
   const cell_reading_name = namer('cell_reading', values.cell_reading);
+  const failure_name = namer('question_failure', values.question_failure);
+  const journal_target_name = namer('platform::journal_target', values.journal_target);
+  const awaited_named = name_check('awaited', values.awaited);
+  const run_end_named = name_check('run_end', values.run_end);
   const journal = {
     /** @param {number} target @param {string} name @param {number} offset @param {Uint8Array} bytes */
     write(target, name, offset, bytes) {
-      const named = journal_targets[target];
-      if (!named) throw new Error(`the program wrote to target ${target}, which the page does not know`);
-      tell({type: 'write', target: named, name, offset, bytes}, [/** @type {ArrayBuffer} */ (bytes.buffer)]);
+      tell({type: 'write', target: journal_target_name(target), name, offset, bytes},
+           [/** @type {ArrayBuffer} */ (bytes.buffer)]);
     },
     /** @param {string} name @param {number} length */
     cut(name, length) { tell({type: 'cut', name, length}, []); },
@@ -114,13 +201,24 @@ export async function start_program(values, tell, create = /** @type {any} */ (g
       addresses.forEach((at) => m._free(at));
     }
   };
-  /** @param {number} at @param {number} size */
-  const text_at = (at, size) => decoder.decode(m.HEAPU8.subarray(at, at + size));
+  /**
+   * The text a question answered with (its length, from scoredist_web_text), or null for
+   * a failure the header names.
+   * @param {number} size
+   */
+  const text_of = (size) => {
+    if (size < 0) {
+      failure_name(size);
+      return null;
+    }
+    const at = m._scoredist_web_text();
+    return decoder.decode(m.HEAPU8.subarray(at, at + size));
+  };
   /** @param {number} next @returns {step} */
   const step_of = (next) => {
     const name = awaited_name(next);
-    return {next: name, line_is_answer: m._scoredist_web_line_is_answer() === 1, keep: m._scoredist_web_keep(),
-            status: name === 'nothing' ? m._scoredist_web_exit_status() : null};
+    return {next: name, end: run_end_name(m._scoredist_web_run_end()), line_is_answer: m._scoredist_web_line_is_answer() === 1,
+            keep: m._scoredist_web_keep(), status: name === 'nothing' ? m._scoredist_web_exit_status() : null};
   };
 
   return {
@@ -182,26 +280,71 @@ export async function start_program(values, tell, create = /** @type {any} */ (g
      * @returns {{kept_default: boolean, low?: number, high?: number, block_count?: number}}
      */
     read_answer(question, line) {
-      const size = with_bytes([line], (l, ls) => m._scoredist_web_read_answer(values.awaited[question], l, ls));
-      return JSON.parse(text_at(m._scoredist_web_text(), size));
+      const text = text_of(with_bytes([line], (l, ls) => m._scoredist_web_read_answer(values.awaited[question], l, ls)));
+      return JSON.parse(text ?? '{"kept_default": false}');
     },
     /**
-     * Once the scores are read: every line of the data file the reading rejected, and the
-     * name the run opened it by; null before.
-     * @returns {{name: string, lines: rejected_line[]} | null}
+     * The typed run's records: how far it got, its files' names, its counts, statistics,
+     * range, block rule and scales, and the chart; null before a run has started.
+     * @returns {run_records | null}
      */
-    rejected() {
-      const count = m._scoredist_web_list_rejected();
-      if (count < 0) return null;
+    records() {
+      const text = text_of(m._scoredist_web_records());
+      if (text === null) return null;
+      const records = parse_records(text);
+      awaited_named(records.waits_for);
+      run_end_named(records.end);
+      return records;
+    },
+    /**
+     * The rows of blocks `first` to `first + count - 1` (from 1; those without members
+     * included, none past the last); null before the blocks are made. A run may have
+     * millions of blocks: ask for those shown.
+     * @param {number} first @param {number} count
+     * @returns {block_row[] | null}
+     */
+    block_rows(first, count) {
+      const text = text_of(m._scoredist_web_block_rows(first, count));
+      return text === null ? null : parse_records(text);
+    },
+    /**
+     * The figure as the table file renders it: right-aligned in `width` bytes with
+     * `decimals` digits after the point, rounded from its exact value half away from zero,
+     * asterisks when too wide.
+     * @param {number} value @param {number} width @param {number} decimals
+     */
+    render_fixed(value, width, decimals) {
+      return /** @type {string} */ (text_of(m._scoredist_web_render_fixed(value, width, decimals)));
+    },
+    /**
+     * An integer as the table file renders it, right-aligned in `width` bytes.
+     * @param {number} value @param {number} width
+     */
+    render_integer(value, width) {
+      return /** @type {string} */ (text_of(m._scoredist_web_render_integer(value, width)));
+    },
+    /**
+     * Once the scores are read: how many lines of the data file the reading rejected, and
+     * the first `most` of them; null before, and when the data file cannot be read again.
+     * @param {number} most
+     * @returns {rejected_lines | null}
+     */
+    rejected(most) {
+      const count = m._scoredist_web_list_rejected_up_to(most);
+      if (count < 0) {
+        failure_name(count);
+        return null;
+      }
+      const listed = m._scoredist_web_rejected_listed();
       const first = m._scoredist_web_rejected_table() >> 2;
-      const table = m.HEAPU32.subarray(first, first + 3 * count);
+      const table = m.HEAPU32.subarray(first, first + 3 * listed);
       const data = m._scoredist_web_rejected_data();
       const lines = [];
-      for (let i = 0; i < count; ++i) {
+      for (let i = 0; i < listed; ++i) {
         const [line, start, length] = table.subarray(3 * i, 3 * i + 3);
         lines.push({line, length, bytes: m.HEAPU8.slice(data + start, data + start + Math.min(length, longest_shown_line))});
       }
-      return {name: text_at(m._scoredist_web_data_file_name(), m._scoredist_web_data_file_name_size()), lines};
+      return {count, lines};
     },
     /**
      * Once the blocks are made: the block table and the whole-number chart as SVG; null
@@ -209,13 +352,8 @@ export async function start_program(values, tell, create = /** @type {any} */ (g
      * @returns {{blocks: string, scores: string} | null}
      */
     pictures() {
-      /** @param {number} which */
-      const picture = (which) => {
-        const size = m._scoredist_web_picture(which);
-        return size < 0 ? null : text_at(m._scoredist_web_picture_text(), size);
-      };
-      const blocks = picture(0);
-      const scores = blocks === null ? null : picture(1);
+      const blocks = text_of(m._scoredist_web_picture(0));
+      const scores = blocks === null ? null : text_of(m._scoredist_web_picture(1));
       return blocks === null || scores === null ? null : {blocks, scores};
     },
   };

@@ -4,7 +4,8 @@
 // to the program through core.js, and everything the program tells, as it happens, to the
 // page, so that when the page ends the worker in the middle of a run the page keeps what
 // was written. Every message carries names, never the core's numbers.
-import {awaited, cell_reading} from 'scoredist:run_values';
+import {awaited, cell_reading, journal_target, question_failure, run_end} from 'scoredist:run_values';
+import {print_figures, rejected_shown} from '../figures.js';
 import {start_program} from './core.js';
 
 /** @typedef {import('./core.js').program} program */
@@ -15,7 +16,7 @@ const worker = /** @type {DedicatedWorkerGlobalScope} */ (/** @type {unknown} */
 /** @param {object} message @param {Transferable[]} [transfer] */
 const post = (message, transfer = []) => worker.postMessage(message, transfer);
 
-const program = start_program({awaited, cell_reading}, post);
+const program = start_program({awaited, run_end, cell_reading, question_failure, journal_target}, post);
 
 /**
  * Lays out the run's folder and its keyboard; the names that could not be laid out.
@@ -33,11 +34,38 @@ function lay_out(core, message, keyboard) {
 /** @type {step['next'] | null} what the typed run waits for */
 let waiting = null;
 
-/** @param {step} step */
-const tell_step = (step) => {
+/**
+ * A step of a typed run; the last one of a fatal stop with the report of it.
+ * @param {program} core
+ * @param {step} step
+ */
+function tell_step(core, step) {
   waiting = step.next;
-  post({type: 'step', ...step});
-};
+  const report = step.end === 'fatal_stop' ? core.records()?.report ?? '' : '';
+  post({type: 'step', ...step, report});
+}
+
+/**
+ * What the page shows beside the screen, once the run has got far enough for it: before
+ * the range is asked, the rejected lines (their count, and those shown); before the last
+ * Return, the print view's figures, rendered by the core, and the pictures.
+ * @param {program} core
+ * @param {step} step
+ */
+function tell_results(core, step) {
+  if (step.next === 'score_range') {
+    const rejected = core.rejected(rejected_shown);
+    const records = core.records();
+    if (rejected && records) post({type: 'rejected', name: records.data_file_name, ...rejected});
+  }
+  if (step.next === 'final_return') {
+    const records = core.records();
+    if (!records?.blocks_made) return;
+    post({type: 'figures', figures: print_figures(records, core)});
+    const pictures = core.pictures();
+    if (pictures) post({type: 'pictures', ...pictures});
+  }
+}
 
 /**
  * @param {program} core
@@ -59,7 +87,7 @@ function take(core, message) {
       // A typed run: the page holds the files it handed, and is not sent them back.
       const refused = lay_out(core, message, new Uint8Array(0));
       post({type: 'started', refused});
-      tell_step(core.start());
+      tell_step(core, core.start());
       break;
     }
     case 'line': {
@@ -70,15 +98,8 @@ function take(core, message) {
       }
       const step = core.give_line(message.bytes);
       // What the page shows beside the screen arrives before the question it goes with.
-      if (step.next === 'score_range') {
-        const rejected = core.rejected();
-        if (rejected) post({type: 'rejected', ...rejected});
-      }
-      if (step.next === 'final_return') {
-        const pictures = core.pictures();
-        if (pictures) post({type: 'pictures', ...pictures});
-      }
-      tell_step(step);
+      tell_results(core, step);
+      tell_step(core, step);
       break;
     }
     case 'judge':
@@ -88,7 +109,7 @@ function take(core, message) {
       post({type: 'added', refused: core.add_files(message.files)});
       break;
     case 'end_of_input':
-      tell_step(core.give_end_of_input());
+      tell_step(core, core.give_end_of_input());
       break;
   }
 }
