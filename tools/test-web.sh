@@ -9,7 +9,10 @@
 #     against the Linux build;
 #  4. the page as a teacher uses it, its screenshot, and that nothing leaves it
 #     (tests/web/page_test.mjs);
-#  5. the score column chooser, the rejected lines, the pictures and the print view along
+#  5. the page for a teacher who listens to it or uses the keyboard: what a screen reader
+#     hears and finds, focus rings, 320 px and 200%, an answer that keeps the default,
+#     axe-core's WCAG 2.x A and AA rules at every step (tests/web/reach_test.mjs);
+#  6. the score column chooser, the rejected lines, the pictures and the print view along
 #     the teacher's path (tests/web/teacher_test.mjs over tests/web/teacher_path.mjs).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,6 +56,9 @@ SCOREDIST_WEB_PROGRAM="$build/wasm/scoredist_web.js" node --no-experimental-fetc
 
 "$top/tools/web-browser-deps.sh"
 export SCOREDIST_NODE_MODULES="$build/npm/node_modules" SCOREDIST_SITE="$build/site"
+# axe-core, for the page checks' accessibility rules.
+SCOREDIST_PAGE_MODULES=$("$top/tools/web-page-deps.sh")
+export SCOREDIST_PAGE_MODULES
 
 echo "== the differential through the page"
 web_differential chromium 300 1 "$scratch/cases"
@@ -61,6 +67,8 @@ if [ -f "$top/tests/web/page_test.mjs" ]; then
   echo "== the page as a teacher uses it"
   node --test "$top/tests/web/page_test.mjs"
 fi
+echo "== the page heard and used by the keyboard: the screen's text, focus, 320 px and 200%, axe-core's WCAG rules"
+node --test "$top/tests/web/reach_test.mjs"
 echo "== what the page gives beyond the console: the score column, the rejected lines, the pictures, print"
 # The rejected lines are held against the error count over the differential's data files.
 SCOREDIST_WEB_CASES="$scratch/cases" node --test "$top/tests/web/teacher_test.mjs"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What builds and checks the page's modules: from npm, as web/package-lock.json fixes
-# them, esbuild (the bundler) and typescript (the type check), in build-web/page-npm.
-# Neither downloads anything past the npm registry: esbuild's program comes in its
-# platform's package, and install scripts are not run. Prints the node_modules folder.
+# them, esbuild (the bundler), typescript (the type check) and axe-core (the
+# accessibility rules the page checks run), in build-web/page-npm. None downloads
+# anything past the npm registry: esbuild's program comes in its platform's package, and
+# install scripts are not run. Prints the node_modules folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 packages=()

@@ -117,6 +117,25 @@ export function check_stopped_table(kept, scores) {
   assert.ok(whole.subarray(0, kept.length).equals(kept), 'what was kept is the start of the console\'s table file');
 }
 
+// The screen's widest drawn row against the screen's view once scrolled as far right as
+// it goes: whole when its last letter ends inside the view.
+export const widest_row = (page) => page.evaluate(() => new Promise((resolve) => {
+  const grid = document.getElementById('screen');
+  grid.scrollLeft = grid.scrollWidth;
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    const view = grid.getBoundingClientRect();
+    const ends = [...grid.querySelectorAll('.grid-row')].map((row) => {
+      const last = row.lastElementChild;
+      return last ? last.getBoundingClientRect().right : 0;
+    });
+    const font = getComputedStyle(grid).fontSize;
+    const result = {end: Math.max(...ends), view_right: view.right - (grid.offsetWidth - grid.clientWidth), page: document.documentElement.scrollWidth,
+                    window: innerWidth, font, scrolled: grid.scrollLeft};
+    grid.scrollLeft = 0;
+    resolve(result);
+  }));
+}));
+
 // ---- The screen's columns, by the positions of the characters.
 
 // For each row of the screen that matches `pattern`, where the last character of its

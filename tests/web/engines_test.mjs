@@ -14,7 +14,7 @@ import {chosen_engines, open_engine, playwright_view} from './engines.mjs';
 import * as steps from './teacher_path.mjs';
 import {serve, site} from './browser.mjs';
 import {answer, check_columns, check_stopped_table, choose_file, console_run, download_table, echoed_screen, open_page,
-        console_path, teachers_folder, wait_until_asked, waiting} from './engine_path.mjs';
+        console_path, teachers_folder, wait_until_asked, waiting, widest_row} from './engine_path.mjs';
 
 const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const shots = process.env.SCOREDIST_SHOTS || path.join(top, 'build-web/shots');
@@ -122,7 +122,8 @@ for (const engine of chosen_engines) {
 
     test('every download by the keyboard alone: the table file, the column file, both pictures as SVG and PNG', async () => {
       await with_page(browser, {width: 1100, height: 900}, async (page) => {
-        await steps.check_keyboard_downloads(playwright_view(page), year);
+        // Only playwright is told of the file chooser that Return on the file button opens.
+        await steps.check_keyboard_downloads(playwright_view(page), year, {chooser: engine === 'chromium'});
       });
     });
 
@@ -188,6 +189,7 @@ for (const engine of chosen_engines) {
             page_width: document.documentElement.scrollWidth,
             grid_content: grid.scrollWidth,
             grid_box: grid.clientWidth,
+            touch: matchMedia('(pointer: coarse)').matches,
             // Every control shown: the buttons, the table file's and the pictures' downloads.
             targets: [...document.querySelectorAll('button, label.button, [data-name]')]
               .filter((e) => e.getClientRects().length > 0)
@@ -203,7 +205,15 @@ for (const engine of chosen_engines) {
         // MiniBrowser's window is no narrower than its toolbar: the page gets what it has.
         if (seen.window_width !== 390) t.diagnostic(`${engine}: the narrowest window is ${seen.window_width} px`);
         assert.ok(seen.page_width <= seen.window_width, `the page is ${seen.page_width} px wide in ${seen.window_width}`);
-        assert.ok(seen.grid_content <= seen.grid_box + 1, `the screen's lines take ${seen.grid_content} of ${seen.grid_box} px`);
+        if (seen.touch) {
+          assert.ok(seen.grid_content <= seen.grid_box + 1, `the screen's lines take ${seen.grid_content} of ${seen.grid_box} px`);
+        } else {
+          // A window this narrow without a touch screen may be the browser's zoom, which
+          // the page keeps: its screen scrolls sideways, to its widest line's end.
+          const widest = await widest_row(page);
+          assert.ok(widest.scrolled > 0 && widest.end <= widest.view_right + 0.5,
+                    `the widest row ends at ${widest.end}, the screen's view at ${widest.view_right} scrolled ${widest.scrolled}`);
+        }
         const small = seen.targets.filter((target) => target.height < 44 || target.width < 44);
         assert.deepEqual(small, [], 'every button and link at least 44 px each way');
         // The answer box is the rest of its row wide and 44 px high; a tap anywhere on the

@@ -211,7 +211,8 @@ test('a screenshot of a complete run: the mini map\'s and the statistics\' colum
 });
 
 test('a phone-sized screen: the console\'s lines fit, the buttons take a finger', async () => {
-  const {page, context} = await open_page({width: 390, height: 844});
+  // A phone has a touch screen, where the page shrinks the screen's letters to fit.
+  const {page, context} = await open_fresh_page(browser, server.url, {viewport: {width: 390, height: 844}, touch: true});
   await page.setInputFiles('#choose', {name: 'scores.csv', mimeType: 'text/csv', buffer: scores});
   await page.waitForFunction(() => document.getElementById('answer').value === 'scores.csv');
   for (const step of ['score_range', 'block_count', 'final_return']) {

@@ -12,9 +12,37 @@ import {console_run, top} from './console_run.mjs';
 export {console_run, top};
 
 
-// A fresh page; `touch` for a device with a touch screen.
-export async function open_page(browser, url, {viewport = {width: 1100, height: 900}, touch = false} = {}) {
-  const context = await browser.newContext({viewport, acceptDownloads: true, hasTouch: touch});
+// axe-core's WCAG 2.x A and AA rules (axe-core as web/package-lock.json pins it, in the
+// folder SCOREDIST_PAGE_MODULES names) over the page as it stands: each rule broken, with
+// the elements that break it. Evaluated through the browser's own channel, which the
+// page's Content-Security-Policy (no inline script) leaves open to a check.
+export const wcag_a_aa = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'];
+export async function axe_violations(page) {
+  if (!await page.evaluate(() => typeof window.axe === 'object')) {
+    const modules = process.env.SCOREDIST_PAGE_MODULES;
+    assert.ok(modules, 'SCOREDIST_PAGE_MODULES names the folder that holds axe-core (tools/web-page-deps.sh)');
+    await page.evaluate(readFileSync(path.join(modules, 'axe-core/axe.min.js'), 'utf8'));
+  }
+  return page.evaluate(async (tags) => {
+    const result = await window.axe.run(document, {runOnly: {type: 'tag', values: tags}, resultTypes: ['violations']});
+    return result.violations.map((v) => ({rule: v.id, nodes: v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary}`)}));
+  }, wcag_a_aa);
+}
+
+// What a screen reader last heard of the screen (the page's log of its new lines), a
+// line an entry.
+export const heard = (page) => page.evaluate(() => document.getElementById('news').lastElementChild?.textContent ?? '');
+
+// The note beside the prompt on the last answer, '' when none is shown.
+export const answer_note = (page) => page.evaluate(() => {
+  const note = document.getElementById('answer-note');
+  return note.hidden ? '' : note.textContent;
+});
+
+// A fresh page; `touch` for a device with a touch screen, `scale` device pixels to a CSS
+// pixel (a window of half the width at scale 2 is that window at the browser's 200%).
+export async function open_page(browser, url, {viewport = {width: 1100, height: 900}, touch = false, scale = 1} = {}) {
+  const context = await browser.newContext({viewport, acceptDownloads: true, hasTouch: touch, deviceScaleFactor: scale});
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
@@ -44,6 +72,34 @@ export async function choose_file(page, {name, bytes}) {
   return handle.jsonValue();
 }
 
+// Step 1 by the keyboard: the file button reached with Tab, and Return on it opens the
+// file chooser, where the file is chosen; in an engine whose driver is not told of the
+// chooser (`chooser` false), its file upload stands for the system's dialog. Resolves as
+// choose_file does.
+export async function choose_file_by_keyboard(page, {name, bytes}, {chooser = true} = {}) {
+  await reach(page, '#choose');
+  if (chooser) {
+    const [shown] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+    await shown.setFiles({name, mimeType: 'text/csv', buffer: Buffer.from(bytes)});
+  } else {
+    await page.setInputFiles('#choose', {name, mimeType: 'text/csv', buffer: Buffer.from(bytes)});
+  }
+  const handle = await page.waitForFunction((n) => {
+    if (!document.getElementById('columns').hidden) return 'asked';
+    return document.getElementById('answer').value === n && document.body.dataset.waiting === 'data_file_name' ? 'ready' : false;
+  }, name);
+  return handle.jsonValue();
+}
+
+// Step 3 by the keyboard alone: the answer box has the focus the page gave it, the
+// answer is typed and Return pressed; waits for the next question.
+export async function answer_by_keyboard(page, text, next) {
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'answer', `the answer box has the focus before ${next}`);
+  if (text) await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+  await waiting_for(page, next);
+}
+
 // Step 2, the column chooser as shown: its question, the columns' heads, the rows of the
 // preview, the proposed column; null when nothing is asked.
 export async function column_chooser(page) {
@@ -63,25 +119,29 @@ export async function column_chooser(page) {
   });
 }
 
+// Tab until the control has the focus, or Shift+Tab to one above the focus, as a person
+// goes the short way (and never out of the page into the browser's own controls, which a
+// headless Firefox does not give the focus back from).
+async function reach(page, selector) {
+  const above = await page.evaluate((s) => {
+    const target = document.querySelector(s);
+    const focused = document.activeElement;
+    return !!target && !!focused && focused !== document.body &&
+      (target.compareDocumentPosition(focused) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+  }, selector);
+  let reached = false;
+  for (let i = 0; i < 40 && !reached; ++i) {
+    reached = await page.evaluate((s) => document.activeElement === document.querySelector(s), selector);
+    if (!reached) await page.keyboard.press(above ? 'Shift+Tab' : 'Tab');
+  }
+  assert.ok(reached, `${selector} is reached with ${above ? 'Shift+Tab' : 'Tab'}`);
+}
+
 async function press(page, selector, how) {
   if (how === 'touch') {
     await page.tap(selector);
   } else if (how === 'keyboard') {
-    // Tab until the control has the focus, or Shift+Tab to one above the focus, as a person
-    // goes the short way (and never out of the page into the browser's own controls, which
-    // a headless Firefox does not give the focus back from), then Return.
-    const above = await page.evaluate((s) => {
-      const target = document.querySelector(s);
-      const focused = document.activeElement;
-      return !!target && !!focused && focused !== document.body &&
-        (target.compareDocumentPosition(focused) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
-    }, selector);
-    let reached = false;
-    for (let i = 0; i < 40 && !reached; ++i) {
-      reached = await page.evaluate((s) => document.activeElement === document.querySelector(s), selector);
-      if (!reached) await page.keyboard.press(above ? 'Shift+Tab' : 'Tab');
-    }
-    assert.ok(reached, `${selector} is reached with ${above ? 'Shift+Tab' : 'Tab'}`);
+    await reach(page, selector);
     await page.keyboard.press('Enter');
   } else {
     await page.click(selector);
@@ -214,15 +274,21 @@ export async function download_again(page, name) {
 
 const png_signature = Buffer.from('89504e470d0a1a0a', 'hex');
 
-// Every download of a run of year.csv's 得点 column (the column file, the table file, both
-// pictures as SVG and PNG) by the keyboard alone, each against what it must be: the one
-// column the page made, the console's table file on it, the pictures shown; all named
-// after the file and the column's head. The SVG is taken twice by Return, as a teacher
-// who is not sure it worked presses again.
-export async function check_keyboard_downloads(page, year) {
-  assert.equal(await choose_file(page, {name: 'year.csv', bytes: year}), 'asked');
-  await confirm_column(page, 'year_得点.csv', 'keyboard');
-  await run_to_the_end(page, '0 100', '10');
+// A whole run of year.csv's 得点 column by the keyboard alone (the file button, the column
+// confirmed, the answers, every download: the column file, the table file, both pictures
+// as SVG and PNG, the last Return), each download against what it must be: the one column
+// the page made, the console's table file on it, the pictures shown, all named after the
+// file and the column's head. The SVG is taken
+// twice by Return, as a teacher who is not sure it worked presses again. `chooser` as for
+// choose_file_by_keyboard.
+export async function check_keyboard_downloads(page, year, {chooser = true} = {}) {
+  assert.equal(await choose_file_by_keyboard(page, {name: 'year.csv', bytes: year}, {chooser}), 'asked');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'columns-confirm', 'the chooser\'s button has the focus');
+  await page.keyboard.press('Enter');
+  await prompt_holds(page, 'year_得点.csv');
+  for (const [text, next] of [['', 'score_range'], ['0 100', 'block_count'], ['10', 'final_return']]) {
+    await answer_by_keyboard(page, text, next);
+  }
   const one_column = Buffer.from(year.toString().split('\r\n').slice(1).filter((l) => l !== '')
     .map((l) => l.split(',')[0]).join('\n') + '\n');
   const expected = console_run({'year_得点.csv': one_column}, 'year_得点.csv\n0 100\n10\n\n');
@@ -237,8 +303,12 @@ export async function check_keyboard_downloads(page, year) {
     const png = await download_by_keyboard(page, `year_得点.${kind}.png`);
     assert.ok(png.subarray(0, 8).equals(png_signature), `year_得点.${kind}.png is a PNG`);
   }
-  // After the downloads Return still ends the run, from the answer box.
-  await answer(page, '', 'nothing');
+  // After the downloads Return still ends the run, from the answer box reached again;
+  // the focus then goes on to the table file's download.
+  await reach(page, '#answer');
+  await page.keyboard.press('Enter');
+  await waiting_for(page, 'nothing');
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.name), 'year_得点.tbl.txt', 'the focus once the run is over');
 }
 
 // Step 8, the print view: printed to PDF (A4 portrait), which is when the page makes it,

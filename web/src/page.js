@@ -24,6 +24,7 @@ import {say as say_text, size_text, stop_explained} from './sheet/messages.js';
 import {open_file, prepare_column, prepare_file, run_blocker} from './sheet/prepare.js';
 import {study_table} from './sheet/study.js';
 import {parse_xml} from './sheet/xml.js';
+import {spoken_lines} from './spoken.js';
 
 /** @typedef {import('./run_record.js').run_record} run_record */
 /** @typedef {import('./runner.js').typed_run} typed_run */
@@ -57,6 +58,10 @@ const rejected_box = $('rejected');
 const pictures_box = $('pictures');
 const print_view = $('print-view');
 const stop_lines = $('stop-lines');
+const news = $('news');
+const question = $('question');
+const answer_note = $('answer-note');
+const chooser_label = $('choose-label');
 /** @type {import('./column_chooser.js').chooser_parts} */
 const chooser_parts = {
   box: $('columns'),
@@ -68,7 +73,34 @@ const chooser_parts = {
 const left_out_box = $('left-out');
 const summary_box = $('summary');
 const file_choice = $('file-choice');
-const grid = new cell_grid(screen_box, read_cell_widths(cell_width_changes));
+// Every text of the page's own that a teacher reads or hears beyond the status line's,
+// with why it is said.
+const words = {
+  // The screen's text copy leaves out the middle of a screen of many thousands of rows
+  // (a mini map of many blocks), which the table file holds; it says where they are.
+  /** @param {number} rows @param {number} from */
+  left_out: (rows, from) => `（画面の ${from} 〜 ${from + rows - 1} 行目の ${rows} 行は長いため、ここでは省いています。` +
+    '画面をスクロールすると表示されます。）',
+  // What a screen reader hears of the screen's new lines leaves out the middle of many.
+  /** @param {number} rows */
+  news_left_out: (rows) => `（途中の ${rows} 行は省きました。画面にすべてあります。）`,
+  // An answer the run takes as Return alone (a number in full-width digits, say): the
+  // console says nothing of it, so the page does, beside the prompt.
+  /** @param {string} typed */
+  range_kept: (typed) => `「${typed}」からは最小値と最大値が読み取れないため、そのままリターンしたときと同じ範囲で計算します。`,
+  /** @param {string} typed @param {number} blocks */
+  blocks_kept: (typed, blocks) => `「${typed}」からは分割数が読み取れないため、そのままリターンしたときと同じ ${blocks} で計算します。`,
+  // Digits typed full-width are what a Japanese input method gives unless told otherwise.
+  half_width: '数字は半角で入力してください。',
+  redo: '入力し直すには「もう一度実行」を押してください。',
+};
+
+// A touch screen's browser zooms by pinching, which leaves the page's letters as they
+// are: there the screen's letters shrink to fit a narrow screen. With a mouse a narrow
+// window may be the browser's zoom, which shrinking would undo.
+const touch_first = matchMedia('(pointer: coarse)');
+const grid = new cell_grid(screen_box, read_cell_widths(cell_width_changes),
+                           {left_out: words.left_out, fit: () => touch_first.matches});
 grid.sizer.append(answer);
 
 const encoder = new TextEncoder();
@@ -101,7 +133,10 @@ function say(text, alarm = false) {
   status_line.classList.toggle('alarm', alarm);
 }
 
-// The answer box stands where the console's cursor is: behind the open prompt.
+// The answer box stands where the console's cursor is: behind the open prompt. Once
+// the screen has drawn its last rows, a box that has just taken the focus is scrolled
+// into view, the page's scrolling too.
+let reveal_answer = false;
 function place_answer() {
   const {cell, top} = grid.cursor();
   const left = cell * grid.cell;
@@ -116,12 +151,33 @@ function place_answer() {
   answer.style.height = answer.style.lineHeight = `${grid.line_height / scale}px`;
   // A pixel more than that, so that the scaled box's rounding leaves it no smaller.
   answer.style.paddingBottom = `${Math.max(0, 45 - grid.line_height) / scale}px`;
+  answer.style.setProperty('--answer-line', `${(grid.line_height - 2) / scale}px`);
+  answer.style.setProperty('--answer-underline', `${2 / scale}px`);
+  if (reveal_answer && document.activeElement === answer) {
+    // Up or down as far as the box's row needs; sideways (a screen that scrolls so) only
+    // as far as the cursor needs, the box itself reaching to the row's end.
+    const sideways = screen_box.scrollLeft;
+    answer.scrollIntoView({block: 'nearest', inline: 'nearest'});
+    const room = screen_box.clientWidth - 16;
+    screen_box.scrollLeft = left < sideways ? Math.max(0, left - 8 * grid.cell)
+      : left + 2 * grid.cell > sideways + room ? left + 8 * grid.cell - room : sideways;
+    // The note on the last answer stands under the screen, and is shown with the box.
+    if (!answer_note.hidden) answer_note.scrollIntoView({block: 'nearest'});
+  }
+  reveal_answer = false;
 }
 grid.on_render = place_answer;
 
+// The answer box takes the focus, and is shown once the screen is drawn.
+function focus_answer() {
+  answer.focus({preventScroll: true});
+  reveal_answer = true;
+  grid.schedule();
+}
+
 // Return goes on to the run after a download, as the console's last wait asks.
 const back_to_the_answer = () => {
-  if (!answer.disabled) answer.focus({preventScroll: true});
+  if (!answer.disabled) focus_answer();
 };
 
 /**
@@ -166,6 +222,27 @@ const asks = {
   final_return: 'ask_final_return',
 };
 
+// What a screen reader hears of the screen: the rows the run wrote since the last
+// Return, once it asks again (the statistics and the proposed range with the range
+// question); the row to hear from next.
+let news_from = 0;
+/** @type {string} a note on the last answer, heard before what the run wrote after it */
+let heard_note = '';
+
+function tell_news() {
+  const end = grid.rows_count;
+  const lines = spoken_lines((first, last) => grid.lines(first, last), news_from, end, words.news_left_out);
+  news_from = end;
+  if (heard_note) lines.unshift(heard_note);
+  heard_note = '';
+  if (!lines.length) return;
+  const entry = document.createElement('div');
+  entry.textContent = lines.join('\n');
+  // The log keeps the last few; a screen reader has heard each as it came.
+  while (news.childElementCount >= 3) news.firstElementChild?.remove();
+  news.append(entry);
+}
+
 // A full folder: the data file took most of the room, or the table file grew past it.
 const full_message = () => say_text(
   (chosen.values().next().value?.length ?? 0) * 2 > folder_limit ? 'full_file_too_big' : 'full_blocks');
@@ -179,7 +256,7 @@ function ask(step, record) {
   answer.readOnly = false;
   answer.value = step.next === 'data_file_name' ? last_chosen : '';
   place_answer();
-  answer.focus({preventScroll: true});
+  focus_answer();
   answer.setSelectionRange(answer.value.length, answer.value.length);
   if (step.next === 'final_return') offer_written(record);
   if (step.next === 'data_file_name' && !last_chosen) {
@@ -194,6 +271,10 @@ function ask(step, record) {
     }
   }
   if (record.full) say(full_message(), true);
+  tell_news();
+  // The question, as the answer box's description: the prompt and what the page asks.
+  question.textContent = [grid.line(grid.rows_count - 1).trim().replace(/^>\s*/, ''), status_line.textContent,
+                          answer_note.hidden ? '' : answer_note.textContent].filter(Boolean).join(' ');
   set_waiting(step.next);
   // The first question drawn: the page is ready for the teacher (bench/web.mjs reads it).
   if (!performance.getEntriesByName('first-prompt').length) {
@@ -230,6 +311,17 @@ function ended(run, record) {
     const plain = stop_explained(record.report);
     say(`${say_text('ended_fatal')}${say_text(plain.name, plain.values)}`, true);
   }
+  tell_news();
+  // The focus goes on to what the teacher does next: the table file's download once it is
+  // written (also a stopped run's part of it), a new run where the run could not go on
+  // (the folder full, the program ended), another file where the run found an error.
+  const first_download = /** @type {HTMLElement | null} */ (downloads.querySelector('button'));
+  const failed_run = !record.stopped && record.crashed === null && !record.full && record.end !== 'completed';
+  /** @type {HTMLElement} */
+  const next = failed_run ? chooser
+    : record.crashed !== null || record.full || !first_download ? again_button : first_download;
+  next.focus({preventScroll: true});
+  (next === chooser ? chooser_label : next).scrollIntoView({block: 'nearest'});
 }
 
 function clear_results() {
@@ -269,10 +361,26 @@ function on_message(record, message) {
   }
   if (message.type === 'write' && (message.target === 'screen' || message.target === 'errors')) grid.write(message.bytes);
   if (message.type === 'full') say(full_message(), true);
+  if (message.type === 'answer_read' && ours) note_answer(message);
   if (message.type === 'step') {
     if (message.next === 'nothing') return;
     ask(message, record);
   }
+}
+
+// An answer the run keeps the default for, though something was typed: said beside the
+// prompt (under the screen, where the prompt stands) and heard before the next question.
+let last_typed = '';
+/** @param {{question: string, kept_default: boolean, block_count?: number}} reading */
+function note_answer(reading) {
+  const typed = last_typed.trim();
+  answer_note.hidden = !reading.kept_default || typed === '';
+  if (answer_note.hidden) return;
+  const kept = reading.question === 'block_count' ? words.blocks_kept(typed, reading.block_count ?? 10) : words.range_kept(typed);
+  // Full-width digits (０-９), what an input method gives unless told otherwise.
+  const hint = /[\uff10-\uff19]/.test(typed) ? words.half_width : '';
+  answer_note.textContent = [kept, hint, words.redo].filter(Boolean).join('');
+  heard_note = answer_note.textContent;
 }
 
 // The column file the run reads, when the page made one, for the teacher to download.
@@ -291,6 +399,9 @@ function start_run() {
   clear_downloads();
   clear_results();
   stop_lines.hidden = true;
+  answer_note.hidden = true;
+  heard_note = '';
+  news_from = 0;
   grid.clear();
   answer.disabled = true;
   stop_button.disabled = false;
@@ -322,7 +433,7 @@ function hand_data_file(name, bytes) {
     current.handed = handed;
     offer_column_file(current);
     answer.value = last_chosen;
-    answer.focus({preventScroll: true});
+    focus_answer();
     say(say_text('ask_data_file_name'));
   } else {
     start_run();
@@ -453,6 +564,8 @@ answer.addEventListener('keydown', (event) => {
   if (!current || answer.disabled || answer.readOnly) return;
   const typed = answer.value;
   answer.value = '';
+  last_typed = typed;
+  answer_note.hidden = true;
   // Read-only, not disabled, while the run computes: the box keeps the focus. A disabled
   // box loses it, which in WebKit takes the caret and the screen's scrolling to the top,
   // and on a tablet closes the on-screen keyboard, which a focus given back later (not in
@@ -460,6 +573,7 @@ answer.addEventListener('keydown', (event) => {
   answer.readOnly = true;
   set_waiting('');  // the run computes
   grid.echo(typed);
+  news_from = grid.rows_count - 1;
   say(say_text('computing'));
   current.give_line(encoder.encode(typed));
 });
@@ -470,7 +584,11 @@ chooser.addEventListener('change', () => {
 });
 stop_button.addEventListener('click', () => runner.stop());
 again_button.addEventListener('click', start_run);
-screen_box.addEventListener('click', () => { if (!answer.disabled) answer.focus({preventScroll: true}); });
+// A click on the screen gives the answer box the focus, but for one that ends a selection
+// of the screen's text, which is the reader's to copy.
+screen_box.addEventListener('click', () => {
+  if (!answer.disabled && document.getSelection()?.isCollapsed !== false) answer.focus({preventScroll: true});
+});
 chooser_parts.confirm.addEventListener('click', () => void use_column(Number(chooser_parts.table.dataset.proposed)));
 // A column's head or any of its cells picks it: one click or tap, also for a second run.
 chooser_parts.table.addEventListener('click', (event) => {

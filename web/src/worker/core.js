@@ -275,6 +275,17 @@ export async function start_program(values, tell, create = /** @type {any} */ (g
       return {readings, values};
     },
     /**
+     * What an answer typed at `question` (score_range or block_count) gives as the run
+     * takes it: whether the default stays, and the range or the block count it sets.
+     * @param {'score_range' | 'block_count'} question
+     * @param {Uint8Array} line
+     * @returns {{kept_default: boolean, low?: number, high?: number, block_count?: number}}
+     */
+    read_answer(question, line) {
+      const text = text_of(with_bytes([line], (l, ls) => m._scoredist_web_read_answer(values.awaited[question], l, ls)));
+      return JSON.parse(text ?? '{"kept_default": false}');
+    },
+    /**
      * The typed run's records: how far it got, its files' names, its counts, statistics,
      * range, block rule and scales, and the chart; null before a run has started.
      * @returns {run_records | null}

@@ -31,12 +31,16 @@ function lay_out(core, message, keyboard) {
   return refused;
 }
 
+/** @type {step['next'] | null} what the typed run waits for */
+let waiting = null;
+
 /**
  * A step of a typed run; the last one of a fatal stop with the report of it.
  * @param {program} core
  * @param {step} step
  */
 function tell_step(core, step) {
+  waiting = step.next;
   const report = step.end === 'fatal_stop' ? core.records()?.report ?? '' : '';
   post({type: 'step', ...step, report});
 }
@@ -88,6 +92,11 @@ function take(core, message) {
       break;
     }
     case 'line': {
+      // How the run takes an answer to a question, before it takes it: the page says so
+      // when the default stays for what was typed.
+      if (waiting === 'score_range' || waiting === 'block_count') {
+        post({type: 'answer_read', question: waiting, ...core.read_answer(waiting, message.bytes)});
+      }
       const step = core.give_line(message.bytes);
       // What the page shows beside the screen arrives before the question it goes with.
       tell_results(core, step);
