@@ -12,13 +12,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/web-browser-deps.sh"
 "$top/tools/lib/install-packages.sh" firefox-esr webkit2gtk-driver xvfb python3-gi gir1.2-webkit2-4.1
 npm_dir="$top/build-web/engine-npm"
-lock="$top/tests/web/engine-deps/package-lock.json"
-# Installed again only when the lock file changed.
-if ! cmp -s "$lock" "$npm_dir/package-lock.json.installed" 2>/dev/null; then
-  rm -rf "$npm_dir"
-  mkdir -p "$npm_dir"
-  cp "$top/tests/web/engine-deps/package.json" "$lock" "$npm_dir/"
-  (cd "$npm_dir" && PUPPETEER_SKIP_DOWNLOAD=1 PUPPETEER_SKIP_CHROME_DOWNLOAD=1 \
-     npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
-  cp "$lock" "$npm_dir/package-lock.json.installed"
-fi
+"$top/tools/lib/npm-from-lock.sh" "$top/tests/web/engine-deps" "$npm_dir"

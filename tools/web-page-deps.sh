@@ -12,13 +12,5 @@ command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 [ ${#packages[@]} = 0 ] || "$top/tools/lib/install-packages.sh" "${packages[@]}" >&2
 npm_dir="$top/build-web/page-npm"
-lock="$top/web/package-lock.json"
-# Installed again only when the lock file changed.
-if ! cmp -s "$lock" "$npm_dir/package-lock.json.installed" 2>/dev/null; then
-  rm -rf "$npm_dir"
-  mkdir -p "$npm_dir"
-  cp "$top/web/package.json" "$lock" "$npm_dir/"
-  (cd "$npm_dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
-  cp "$lock" "$npm_dir/package-lock.json.installed"
-fi
+"$top/tools/lib/npm-from-lock.sh" "$top/web" "$npm_dir"
 echo "$npm_dir/node_modules"

@@ -3,7 +3,8 @@
 // browser).
 import {createServer} from 'node:http';
 import {createRequire} from 'node:module';
-import {existsSync, readFileSync, statSync} from 'node:fs';
+import {existsSync, mkdirSync, readFileSync, statSync} from 'node:fs';
+import {after, before} from 'node:test';
 import path from 'node:path';
 
 const modules = process.env.SCOREDIST_NODE_MODULES;
@@ -72,3 +73,21 @@ export const site = path.resolve(process.env.SCOREDIST_SITE || 'build-web/site')
 // Bytes to and from hexadecimal, as the differential's files hold them.
 export const from_hex = (hex) => Uint8Array.from(Buffer.from(hex, 'hex'));
 export const to_hex = (bytes) => Buffer.from(bytes).toString('hex');
+
+// For a file of checks: the built site served and Chromium started before its first test,
+// both closed after its last, and the folder for its screenshots made; `started` gets the
+// server and the browser once they are up.
+export function serve_site_to_chromium(shots, started) {
+  let server;
+  let browser;
+  before(async () => {
+    server = await serve(site);
+    browser = await launch();
+    mkdirSync(shots, {recursive: true});
+    await started(server, browser);
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+}

@@ -5,12 +5,12 @@
 // are checked by the positions of the characters; after the page has loaded, no request
 // but for its own files (the service worker keeps them); and the page opened straight
 // from its folder.
-import {test, before, after} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {mkdirSync, readFileSync, readdirSync, statSync, writeFileSync} from 'node:fs';
+import {readFileSync, readdirSync, statSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
-import {launch, serve, site} from './browser.mjs';
+import {serve_site_to_chromium, site} from './browser.mjs';
 import {console_run, top} from './console_run.mjs';
 import {check_columns, check_stopped_table} from './engine_path.mjs';
 import {open_page as open_fresh_page, waiting_for} from './teacher_path.mjs';
@@ -22,16 +22,9 @@ const site_files = readdirSync(site, {recursive: true}).filter((name) => statSyn
 
 let server;
 let browser;
-
-before(async () => {
-  server = await serve(site);
-  browser = await launch();
-  mkdirSync(shots, {recursive: true});
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
+serve_site_to_chromium(shots, (s, b) => {
+  server = s;
+  browser = b;
 });
 
 // A fresh page, as the teacher's path opens one.

@@ -4,11 +4,11 @@
 // the default for said beside the prompt, focus rings of 3:1 or more measured in
 // screenshots, the focus where the teacher goes on, the screen at 320 px and at the
 // browser's 200%, and axe-core's WCAG 2.x A and AA rules at every step of a run.
-import {test, before, after} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {mkdirSync, readFileSync} from 'node:fs';
+import {readFileSync} from 'node:fs';
 import path from 'node:path';
-import {launch, serve, site} from './browser.mjs';
+import {serve_site_to_chromium, site} from './browser.mjs';
 import {echoed_screen, widest_row} from './engine_path.mjs';
 import {
   answer, answer_note, axe_violations, choose_file, confirm_column, console_run, download, heard, open_page, print_view,
@@ -22,15 +22,10 @@ const year = readFileSync(path.join(top, 'examples/year.csv'));
 let server;
 let browser;
 let scratch;  // a blank page that reads screenshots' pixels
-before(async () => {
-  server = await serve(site);
-  browser = await launch();
+serve_site_to_chromium(shots, async (s, b) => {
+  server = s;
+  browser = b;
   scratch = await browser.newPage();
-  mkdirSync(shots, {recursive: true});
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 // The rows of `screen` (the page's, with the answers echoed) from the one after the row

@@ -5,12 +5,12 @@
 // quote never closed, a stray byte, thousands of files at once, 2 million rejected lines,
 // 60, 100 and 300 MB) with the page's tasks timed and the next run unharmed; the page
 // opened without its folder.
-import {test, before, after} from 'node:test';
+import {test, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, openSync, writeSync, closeSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {launch, serve, site} from './browser.mjs';
+import {serve_site_to_chromium, site} from './browser.mjs';
 import {
   answer, check_spreadsheet_path, summary, choose_file, column_chooser, column_note, confirm_column, console_run, open_page,
   rejected_lines, run_to_the_end, statistics, statistics_of, top, waiting_for,
@@ -27,18 +27,11 @@ const class_scores = [72, 85, 64, 58, 91, 77, 69, 80, 55, 73, 88, 62, 70, 66, 94
 
 let server;
 let browser;
-
-before(async () => {
-  server = await serve(site);
-  browser = await launch();
-  mkdirSync(shots, {recursive: true});
+serve_site_to_chromium(shots, (s, b) => {
+  server = s;
+  browser = b;
 });
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  rmSync(scratch, {recursive: true, force: true});
-});
+after(() => rmSync(scratch, {recursive: true, force: true}));
 
 // The status line as shown, and whether it is an alarm.
 const status = (page) => page.evaluate(() => ({text: document.getElementById('status').textContent,

@@ -3,11 +3,11 @@
 // teachers have, the figures against the console program on the one-column file; the
 // lines counted under エラー/欠席 against the count on the screen; the pictures' bars
 // against the block counts; the page and its print view in screenshots.
-import {test, before, after} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {copyFileSync, mkdirSync, readFileSync, readdirSync, writeFileSync} from 'node:fs';
+import {copyFileSync, readFileSync, readdirSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
-import {launch, serve, site} from './browser.mjs';
+import {serve_site_to_chromium, site} from './browser.mjs';
 import {
   answer, bars_match, chart_rows, check_keyboard_downloads, choose_file, column_chooser, column_note, confirm_column, console_run, download,
   mini_map, open_page, pick_column,
@@ -44,16 +44,9 @@ function shift_jis(text) {
 
 let server;
 let browser;
-
-before(async () => {
-  server = await serve(site);
-  browser = await launch();
-  mkdirSync(shots, {recursive: true});
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
+serve_site_to_chromium(shots, (s, b) => {
+  server = s;
+  browser = b;
 });
 
 // The page's run of `name` from the prompt to the last Return, against the console on
