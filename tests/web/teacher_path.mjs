@@ -77,6 +77,9 @@ export async function choose_file(page, {name, bytes}) {
 // chooser (`chooser` false), its file upload stands for the system's dialog. Resolves as
 // choose_file does.
 export async function choose_file_by_keyboard(page, {name, bytes}, {chooser = true} = {}) {
+  // As a teacher does, once the page asks for the file: until then the page may still
+  // put the focus in the answer box, under the key about to be pressed.
+  await page.waitForFunction(() => document.body.dataset.waiting === 'data_file_name');
   await reach(page, '#choose');
   if (chooser) {
     const [shown] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
