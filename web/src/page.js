@@ -73,34 +73,13 @@ const chooser_parts = {
 const left_out_box = $('left-out');
 const summary_box = $('summary');
 const file_choice = $('file-choice');
-// Every text of the page's own that a teacher reads or hears beyond the status line's,
-// with why it is said.
-const words = {
-  // The screen's text copy leaves out the middle of a screen of many thousands of rows
-  // (a mini map of many blocks), which the table file holds; it says where they are.
-  /** @param {number} rows @param {number} from */
-  left_out: (rows, from) => `（画面の ${from} 〜 ${from + rows - 1} 行目の ${rows} 行は長いため、ここでは省いています。` +
-    '画面をスクロールすると表示されます。）',
-  // What a screen reader hears of the screen's new lines leaves out the middle of many.
-  /** @param {number} rows */
-  news_left_out: (rows) => `（途中の ${rows} 行は省きました。画面にすべてあります。）`,
-  // An answer the run takes as Return alone (a number in full-width digits, say): the
-  // console says nothing of it, so the page does, beside the prompt.
-  /** @param {string} typed */
-  range_kept: (typed) => `「${typed}」からは最小値と最大値が読み取れないため、そのままリターンしたときと同じ範囲で計算します。`,
-  /** @param {string} typed @param {number} blocks */
-  blocks_kept: (typed, blocks) => `「${typed}」からは分割数が読み取れないため、そのままリターンしたときと同じ ${blocks} で計算します。`,
-  // Digits typed full-width are what a Japanese input method gives unless told otherwise.
-  half_width: '数字は半角で入力してください。',
-  redo: '入力し直すには「もう一度実行」を押してください。',
-};
 
 // A touch screen's browser zooms by pinching, which leaves the page's letters as they
 // are: there the screen's letters shrink to fit a narrow screen. With a mouse a narrow
 // window may be the browser's zoom, which shrinking would undo.
 const touch_first = matchMedia('(pointer: coarse)');
 const grid = new cell_grid(screen_box, read_cell_widths(cell_width_changes),
-                           {left_out: words.left_out, fit: () => touch_first.matches});
+                           {left_out: (rows, from) => say_text('screen_left_out', {rows, from}), fit: () => touch_first.matches});
 grid.sizer.append(answer);
 
 const encoder = new TextEncoder();
@@ -231,7 +210,8 @@ let heard_note = '';
 
 function tell_news() {
   const end = grid.rows_count;
-  const lines = spoken_lines((first, last) => grid.lines(first, last), news_from, end, words.news_left_out);
+  const lines = spoken_lines((first, last) => grid.lines(first, last), news_from, end,
+                                    (rows) => say_text('news_left_out', {rows}));
   news_from = end;
   if (heard_note) lines.unshift(heard_note);
   heard_note = '';
@@ -376,10 +356,11 @@ function note_answer(reading) {
   const typed = last_typed.trim();
   answer_note.hidden = !reading.kept_default || typed === '';
   if (answer_note.hidden) return;
-  const kept = reading.question === 'block_count' ? words.blocks_kept(typed, reading.block_count ?? 10) : words.range_kept(typed);
+  const kept = reading.question === 'block_count' ? say_text('blocks_kept', {typed, blocks: reading.block_count ?? 10})
+    : say_text('range_kept', {typed});
   // Full-width digits (０-９), what an input method gives unless told otherwise.
-  const hint = /[\uff10-\uff19]/.test(typed) ? words.half_width : '';
-  answer_note.textContent = [kept, hint, words.redo].filter(Boolean).join('');
+  const hint = /[\uff10-\uff19]/.test(typed) ? say_text('half_width') : '';
+  answer_note.textContent = [kept, hint, say_text('redo')].filter(Boolean).join('');
   heard_note = answer_note.textContent;
 }
 

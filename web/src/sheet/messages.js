@@ -1,6 +1,7 @@
 // Every text about a chosen file that a teacher reads on the page, each beside the reason
 // it is shown, in one table: what the page did to the file, why a row was left out, why a
-// line was counted under エラー/欠席, and what stops the page from starting a run. The
+// line was counted under エラー/欠席, what stops the page from starting a run, the notes
+// on an answer and what a screen reader hears in place of rows left out. The
 // page's modules take them from here by name and never write such a text of their own.
 
 // How to save a sheet as CSV, for every message that refuses a file.
@@ -75,6 +76,20 @@ export const texts = {
     `最高点 ${n.max} は表示の範囲の外です。「0 ${n.top}」のように、最高点を含む範囲を入力してリターンを押してください。`,
   ask_block_count: () => '分割数を入力してリターン（そのままリターンで 10）。',
   ask_final_return: () => '得点分布ファイルができました。ダウンロードできます。リターンで終わります。',
+  // An answer the run takes as Return alone (a number in full-width digits, say): the
+  // console says nothing of it, so the page does, beside the prompt.
+  range_kept: (/** @type {{typed: string}} */ n) => `「${n.typed}」からは最小値と最大値が読み取れないため、そのままリターンしたときと同じ範囲で計算します。`,
+  blocks_kept: (/** @type {{typed: string, blocks: number}} */ n) =>
+    `「${n.typed}」からは分割数が読み取れないため、そのままリターンしたときと同じ ${n.blocks} で計算します。`,
+  // Digits typed full-width are what a Japanese input method gives unless told otherwise.
+  half_width: () => '数字は半角で入力してください。',
+  redo: () => '入力し直すには「もう一度実行」を押してください。',
+  // The screen's text copy leaves out the middle of a screen of many thousands of rows
+  // (a mini map of many blocks), which the table file holds; it says where they are.
+  screen_left_out: (/** @type {{rows: number, from: number}} */ n) =>
+    `（画面の ${n.from} 〜 ${n.from + n.rows - 1} 行目の ${n.rows} 行は長いため、ここでは省いています。画面をスクロールすると表示されます。）`,
+  // What a screen reader hears of the screen's new lines leaves out the middle of many.
+  news_left_out: (/** @type {{rows: number}} */ n) => `（途中の ${n.rows} 行は省きました。画面にすべてあります。）`,
   // While the page or the run works.
   computing: () => '計算しています…',
   reading: () => 'ファイルを読んでいます…',
