@@ -36,9 +36,9 @@ export function count_axis(largest) {
  * under it and each series' bars side by side in every block (none for a count of 0).
  * @param {string[]} out
  * @param {{x: number, y: number, w: number, h: number, axis: {step: number, top: number}, bounds: string[],
- *   series: number[][], panel: string}} p
+ *   series: number[][], panel: string, labels: number}} p the most bounds labelled
  */
-function plot(out, {x, y, w, h, axis, bounds, series, panel}) {
+function plot(out, {x, y, w, h, axis, bounds, series, panel, labels}) {
   for (let n = 0; n <= axis.top; n += axis.step) {
     const ny = y + h - (n / axis.top) * h;
     out.push(`<line x1="${at(x)}" x2="${at(x + w)}" y1="${at(ny)}" y2="${at(ny)}" stroke="${n ? '#dddddd' : '#000000'}"/>`,
@@ -46,7 +46,7 @@ function plot(out, {x, y, w, h, axis, bounds, series, panel}) {
   }
   const blocks = series[0].length;
   const span = w / Math.max(blocks, 1);
-  const every = blocks <= 20 ? 1 : Math.ceil(blocks / 10);
+  const every = Math.ceil(blocks / labels);
   bounds.forEach((bound, b) => {
     if (b % every && b !== blocks) return;
     out.push(`<text class="bound" x="${at(x + b * span)}" y="${at(y + h + 15)}" font-size="11" text-anchor="middle">${xml(bound)}</text>`);
@@ -86,7 +86,7 @@ export function side_by_side_svg(title, panels) {
     const y = 70 + Math.floor(i / columns) * 250;
     out.push(`<text class="panel" x="${x}" y="${y - 12}" font-size="13">${xml(p.label)}</text>`);
     plot(out, {x, y, w: 200, h: 180, axis: p.shared ? shared : count_axis(Math.max(0, ...p.blocks.counts)),
-               bounds: p.blocks.bounds, series: [p.blocks.counts], panel: p.label});
+               bounds: p.blocks.bounds, series: [p.blocks.counts], panel: p.label, labels: 5});
   });
   return svg(50 + columns * 250, 70 + Math.ceil(panels.length / columns) * 250, title, out);
 }
@@ -99,9 +99,9 @@ export function side_by_side_svg(title, panels) {
  */
 export function two_series_svg(title, names, runs) {
   const out = names.map((name, s) =>
-    `<rect x="${440 + s * 180}" y="38" width="12" height="12" fill="${colours[s]}"/><text class="legend" x="${458 + s * 180}" y="49" font-size="13">${xml(name)}</text>`);
-  plot(out, {x: 64, y: 64, w: 712, h: 314, axis: count_axis(Math.max(0, ...runs[0].counts, ...runs[1].counts)),
-             bounds: runs[0].bounds, series: runs.map((r) => r.counts), panel: ''});
+    `<rect x="64" y="${38 + s * 18}" width="12" height="12" fill="${colours[s]}"/><text class="legend" x="82" y="${49 + s * 18}" font-size="13">${xml(name)}</text>`);
+  plot(out, {x: 64, y: 84, w: 712, h: 294, axis: count_axis(Math.max(0, ...runs[0].counts, ...runs[1].counts)),
+             bounds: runs[0].bounds, series: runs.map((r) => r.counts), panel: '', labels: 20});
   out.push('<text x="420" y="436" font-size="13" text-anchor="middle">得点</text>');
   return svg(800, 450, title, out);
 }

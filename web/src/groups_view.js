@@ -180,7 +180,8 @@ export function show_students(box, {title, stem, lists}, print) {
   const render = () => {
     const {students, heading, name} = chosen();
     body.replaceChildren(
-      students_table(students, say('students_caption', {title: heading, count: students.filter((s) => s.rank).length})),
+      element('div', {className: 'students-scroll'},
+              [students_table(students, say('students_caption', {title: heading, count: students.filter((s) => s.rank).length}))]),
       element('div', {className: 'students-files'}, [
         download_button(`${name} をダウンロード`, name, () => new Blob([/** @type {BlobPart} */ (students_csv(chosen().students))], {type: 'text/csv'})),
         element('button', {type: 'button', className: 'print-students', textContent: say('students_print'),
@@ -213,10 +214,10 @@ export function students_table(students, caption) {
  * Two tests side by side: their summaries and the change of the mean and the SD, both on
  * the same blocks, the students matched and the scatter of the first against the second.
  * @param {HTMLElement} box
- * @param {{title: string, stem: string, runs: [shown_run, shown_run], change: {mean: string, sd: string},
+ * @param {{stem: string, runs: [shown_run, shown_run], change: {mean: string, sd: string},
  *   match: ReturnType<typeof import('./sheet/groups.js').match_students> | null}} view
  */
-export function show_compare(box, {title, stem, runs, change, match}) {
+export function show_compare(box, {stem, runs, change, match}) {
   const [first, second] = runs;
   const names = /** @type {[string, string]} */ (runs.map((run) => run.label));
   const s = runs.map((run) => /** @type {summary_figures} */ (run.record.summary));
@@ -224,11 +225,11 @@ export function show_compare(box, {title, stem, runs, change, match}) {
   const rows = summary_heads.map((head, i) => [head, summary_cells(s[0])[i], summary_cells(s[1])[i],
                                                 head === '平均点' ? signed(change.mean) : head === '標準偏差' ? signed(change.sd) : '']);
   const blocks = runs.map((run) => run.record.figures && blocks_drawn(run.record.figures));
-  const both = blocks[0] && blocks[1] ? two_series_svg(say('compare_chart_title', {title}), names, /** @type {any} */ (blocks)) : null;
+  const both = blocks[0] && blocks[1] ? two_series_svg(say('compare_chart_title'), names, /** @type {any} */ (blocks)) : null;
   const rule = /** @type {import('./figures.js').run_figures} */ (first.record.figures).block_rows;
   const bounds = blocks[0]?.bounds ?? [];
   const scatter = match && match.pairs.length && rule.length
-    ? scatter_svg(say('scatter_title', {title}), names,
+    ? scatter_svg(say('scatter_title'), names,
                   {low: rule[0].p1, high: rule[rule.length - 1].p2, low_text: bounds[0], high_text: bounds[bounds.length - 1]},
                   match.pairs.map(([a, b]) => ({first: /** @type {number} */ (a.value), second: /** @type {number} */ (b.value),
                                                 label: `${a.number} ${a.name}：${a.score} → ${b.score}`.trim()})))

@@ -736,7 +736,7 @@ async function compare_with(second, same_sheet) {
   const [a, b] = runs.map((run) => /** @type {import('./figures.js').summary_figures} */ (run.record.summary));
   const {texts} = await side().change([[a.mean_value, b.mean_value, 6, 2], [a.sd_value, b.sd_value, 6, 2]]);
   if (finished !== base) return;
-  show_compare(compare_box, {title: given.title, stem: /** @type {string} */ (given.stem), runs,
+  show_compare(compare_box, {stem: /** @type {string} */ (given.stem), runs,
                              change: {mean: texts[0].trim(), sd: texts[1].trim()},
                              match: by && runs[0].students && runs[1].students ? match_students(runs[0].students, runs[1].students, by) : null});
   say_more('compare_done');

@@ -108,12 +108,12 @@ export function match_students(first, second, by) {
 
 /**
  * A name for the page's own downloads: the teacher's file's, then each part (the test's
- * name, the subject's, a class) that it does not hold already.
+ * name, the subject's, a class) that is not one of its parts already.
  * @param {string} file_name
  * @param {string[]} parts
  */
 export function name_stem(file_name, parts) {
   let stem = column_stem(file_name, '');
-  for (const part of parts.map(name_part)) if (part && !stem.includes(part)) stem += `_${part}`;
+  for (const part of parts.map(name_part)) if (part && !stem.split('_').includes(part)) stem += `_${part}`;
   return stem;
 }
