@@ -12,7 +12,7 @@ import {download_button} from './download.js';
 import {blocks_drawn} from './figures.js';
 import {print_pages, retitled} from './results.js';
 import {say} from './sheet/messages.js';
-import {by_rank, students_csv} from './students.js';
+import {by_rank, student_rows, students_csv} from './students.js';
 
 /** @typedef {import('./run_record.js').run_record} run_record */
 /** @typedef {import('./students.js').student} student */
@@ -39,14 +39,9 @@ const element = (tag, properties = {}, children = []) => {
   return made;
 };
 
-/**
- * @param {string[][]} rows
- * @param {string} [caption]
- */
-const table_of = (rows, caption = '') => element('table', {}, [
-  ...(caption ? [element('caption', {textContent: caption})] : []),
-  ...rows.map((row, r) => element('tr', {}, row.map((cell, c) => element(r === 0 || c === 0 ? 'th' : 'td', {textContent: cell})))),
-]);
+/** @param {string[][]} rows the heads first, a row's head first */
+const table_of = (rows) => element('table', {},
+  rows.map((row, r) => element('tr', {}, row.map((cell, c) => element(r === 0 || c === 0 ? 'th' : 'td', {textContent: cell})))));
 
 /** @param {string} svg */
 const drawing = (svg) => {
@@ -179,9 +174,13 @@ export function show_students(box, {title, stem, lists}, print) {
   };
   const render = () => {
     const {students, heading, name} = chosen();
+    // A box that scrolls is reached by the keyboard, to scroll it.
+    const scroll = element('div', {className: 'students-scroll', tabIndex: 0}, [students_table(students)]);
+    scroll.setAttribute('role', 'region');
+    scroll.setAttribute('aria-label', heading);
     body.replaceChildren(
-      element('div', {className: 'students-scroll'},
-              [students_table(students, say('students_caption', {title: heading, count: students.filter((s) => s.rank).length}))]),
+      element('p', {className: 'students-caption', textContent: students_caption(heading, students)}),
+      scroll,
       element('div', {className: 'students-files'}, [
         download_button(`${name} をダウンロード`, name, () => new Blob([/** @type {BlobPart} */ (students_csv(chosen().students))], {type: 'text/csv'})),
         element('button', {type: 'button', className: 'print-students', textContent: say('students_print'),
@@ -201,14 +200,24 @@ export function show_students(box, {title, stem, lists}, print) {
 }
 
 /**
- * The students' table: 番号, 氏名, 得点, 偏差値, 順位.
+ * The students' table: (組,) 番号, 氏名, 得点, 偏差値, 順位.
  * @param {student[]} students
- * @param {string} caption
  */
-export function students_table(students, caption) {
-  return table_of([['番号', '氏名', '得点', '偏差値', '順位'],
-                   ...students.map((s) => [s.number, s.name, s.score, s.deviation, s.rank ? String(s.rank) : ''])], caption);
+export function students_table(students) {
+  const [head, ...rows] = student_rows(students);
+  const name = head.indexOf('氏名');
+  return element('table', {className: 'student-list'}, [
+    element('tr', {}, head.map((text) => element('th', {textContent: text}))),
+    ...rows.map((row) => element('tr', {}, row.map((text, c) => element('td', {textContent: text, className: c === name ? 'name' : ''})))),
+  ]);
 }
+
+/**
+ * What a list is of: the test and the class, and the ranks among how many.
+ * @param {string} heading @param {student[]} students
+ */
+export const students_caption = (heading, students) =>
+  say('students_caption', {title: heading, count: students.filter((s) => s.rank).length});
 
 /**
  * Two tests side by side: their summaries and the change of the mean and the SD, both on

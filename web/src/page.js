@@ -12,7 +12,7 @@ import {blob_of} from './bytes.js';
 import {read_cell_widths} from './cells.js';
 import {unzipSync} from 'fflate';
 import {column_in_use, column_note_text, show_columns, show_left_out} from './column_chooser.js';
-import {fill_year_print, show_compare, show_students, show_year, students_table} from './groups_view.js';
+import {fill_year_print, show_compare, show_students, show_year, students_caption, students_table} from './groups_view.js';
 import {download_button} from './download.js';
 import {base_name, read_chosen} from './files.js';
 import {download_stem} from './figures.js';
@@ -353,7 +353,8 @@ window.addEventListener('beforeprint', () => {
     fill_year_print(print_view, year_view);
   } else if (mode.kind === 'students') {
     print_view.replaceChildren(Object.assign(document.createElement('h1'), {textContent: mode.title}),
-                               students_table(mode.students, ''));
+                               Object.assign(document.createElement('p'), {textContent: students_caption(mode.title, mode.students)}),
+                               students_table(mode.students));
   } else {
     if (!print_source?.figures || !print_source.pictures || (print_view.childElementCount && print_view.dataset.mode === 'run')) return;
     const {figures, pictures} = print_source;

@@ -85,12 +85,24 @@ const safe_cell = (text) => (/^[=+\-@\t\r]/.test(text) && !/^[+-]?\d+(\.\d+)?$/.
 const csv_cell = (text) => (/[",\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text);
 
 /**
- * The list as CSV that Excel opens right: UTF-8 with its byte-order mark, CR LF, the
- * columns 番号, 氏名, 得点, 偏差値, 順位.
+ * The list's rows: its heads, then a row for each student: 番号, 氏名, 得点, 偏差値, 順位,
+ * and the class first where the students are of several (numbers repeat from class to
+ * class).
+ * @param {student[]} list
+ */
+export function student_rows(list) {
+  const classes = new Set(list.map((s) => s.class)).size > 1;
+  const row = (/** @type {string[]} */ cells, /** @type {string} */ klass) => (classes ? [klass, ...cells] : cells);
+  return [row(['番号', '氏名', '得点', '偏差値', '順位'], '組'),
+          ...list.map((s) => row([s.number, s.name, s.score, s.deviation, s.rank ? String(s.rank) : ''], s.class))];
+}
+
+/**
+ * The list as CSV that Excel opens right: UTF-8 with its byte-order mark, CR LF, the rows
+ * of student_rows.
  * @param {student[]} list
  */
 export function students_csv(list) {
-  const rows = [['番号', '氏名', '得点', '偏差値', '順位'],
-                ...list.map((s) => [s.number, s.name, s.score, s.deviation, s.rank ? String(s.rank) : ''])];
+  const rows = student_rows(list);
   return new TextEncoder().encode(`\ufeff${rows.map((row) => row.map((cell) => csv_cell(safe_cell(cell))).join(',')).join('\r\n')}\r\n`);
 }

@@ -51,4 +51,7 @@ test('the CSV: UTF-8 with its byte-order mark, CR LF, the five columns, quotes w
                '2,"佐藤, ""花子""",欠席,,\r\n' +
                '3,"\'=HYPERLINK(""x"")",-5.0,-12.0,2\r\n' +
                '+81,\'@名前,0.0,40.0,2\r\n');
+  // Students of several classes: the class first, since numbers repeat from class to class.
+  const year = students_csv([{...list[0], class: '1組'}, {...list[0], class: '2組'}]);
+  assert.equal(new TextDecoder().decode(year.subarray(3)), '組,番号,氏名,得点,偏差値,順位\r\n1組,1,山田 太郎,72.0,55.3,1\r\n2組,1,山田 太郎,72.0,55.3,1\r\n');
 });
