@@ -72,7 +72,7 @@ export const year_shown = (page) => page.evaluate(() => {
   const bars = {};
   for (const bar of box.querySelectorAll('.picture.classes rect.bar')) (bars[bar.dataset.panel] ??= {})[bar.dataset.block] = Number(bar.dataset.n);
   return {status: document.getElementById('more-status').textContent, heading: box.querySelector('h2')?.textContent ?? '',
-          head, rows: Object.fromEntries(rows.map(([label, ...cells]) => [label, cells])), bars,
+          head, labels: rows.map(([label]) => label), rows: Object.fromEntries(rows.map(([label, ...cells]) => [label, cells])), bars,
           title: box.querySelector('.picture.classes svg title')?.textContent ?? '',
           downloads: [...box.querySelectorAll('[data-name]')].map((b) => b.dataset.name)};
 });
@@ -148,7 +148,7 @@ export async function check_year_path(page, {unzip}) {
   assert.equal(shown.status, '3 組と学年全体の分布ができました。');
   assert.equal(shown.heading, `${year_title('第1回')} 組ごとの分布`);
   assert.deepEqual(shown.head, ['', '受験者数', 'エラー/欠席', '平均点', '標準偏差', '最高点', '最低点', '中央値']);
-  assert.deepEqual(Object.keys(shown.rows), ['1組', '2組', '3組', '学年全体']);
+  assert.deepEqual(shown.labels, ['1組', '2組', '3組', '学年全体']);
   const tables = {学年全体: year.files['year3_第1回.tbl.txt']};
   const runs = {学年全体: year};
   for (const [label, {first}] of Object.entries(year_classes)) {

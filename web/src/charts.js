@@ -67,8 +67,9 @@ function plot(out, {x, y, w, h, axis, bounds, series, panel, labels}) {
  */
 const svg = (width, height, title, body) =>
   `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}" font-family="sans-serif">` +
-  `<title>${xml(title)}</title><rect width="100%" height="100%" fill="#ffffff"/>` +
-  `<text class="title" x="16" y="26" font-size="17">${xml(title)}</text>${body.join('')}</svg>\n`;
+  `<title>${xml(title.replace(/\n/g, ' '))}</title><rect width="100%" height="100%" fill="#ffffff"/>` +
+  title.split('\n').map((line, i) => `<text class="title" x="16" y="${26 + 20 * i}" font-size="17">${xml(line)}</text>`).join('') +
+  `${body.join('')}</svg>\n`;
 
 /**
  * The block charts of several runs side by side, four to a row: those `shared` on one
@@ -108,14 +109,15 @@ export function two_series_svg(title, names, runs) {
 
 /**
  * The first test's score against the second's, a point for each student who took both,
- * on the range of the blocks (`low` to `high`, shown as the table file shows its bounds).
+ * on the range of the blocks (`low` to `high`, shown as the table file shows its bounds);
+ * a title of two lines where it holds a line end.
  * @param {string} title
  * @param {[string, string]} names the axes' names
  * @param {{low: number, high: number, low_text: string, high_text: string}} range
  * @param {{first: number, second: number, label: string}[]} points
  */
 export function scatter_svg(title, names, range, points) {
-  const [x0, y0, side] = [70, 50, 380];
+  const [x0, y0, side] = [70, 70, 380];
   /** @param {number} v */
   const along = (v) => side * Math.min(Math.max((v - range.low) / (range.high - range.low || 1), 0), 1);
   const out = [

@@ -234,11 +234,12 @@ export function show_compare(box, {stem, runs, change, match}) {
   const rows = summary_heads.map((head, i) => [head, summary_cells(s[0])[i], summary_cells(s[1])[i],
                                                 head === '平均点' ? signed(change.mean) : head === '標準偏差' ? signed(change.sd) : '']);
   const blocks = runs.map((run) => run.record.figures && blocks_drawn(run.record.figures));
-  const both = blocks[0] && blocks[1] ? two_series_svg(say('compare_chart_title'), names, /** @type {any} */ (blocks)) : null;
+  const titles = {first: first.title, second: second.title};
+  const both = blocks[0] && blocks[1] ? two_series_svg(say('compare_chart_title', titles), names, /** @type {any} */ (blocks)) : null;
   const rule = /** @type {import('./figures.js').run_figures} */ (first.record.figures).block_rows;
   const bounds = blocks[0]?.bounds ?? [];
   const scatter = match && match.pairs.length && rule.length
-    ? scatter_svg(say('scatter_title'), names,
+    ? scatter_svg(say('scatter_title', titles), names,
                   {low: rule[0].p1, high: rule[rule.length - 1].p2, low_text: bounds[0], high_text: bounds[bounds.length - 1]},
                   match.pairs.map(([a, b]) => ({first: /** @type {number} */ (a.value), second: /** @type {number} */ (b.value),
                                                 label: `${a.number} ${a.name}：${a.score} → ${b.score}`.trim()})))

@@ -54,5 +54,8 @@ test('the scatter: a point for every pair, where its two scores put it on the bl
   const svg = scatter_svg('得点', ['第1回', '第2回'], {low: 0, high: 100, low_text: '0', high_text: '100'}, points);
   const drawn = [...svg.matchAll(/<circle class="point"[^>]*>/g)].map((m) => attributes(m[0]));
   assert.deepEqual(drawn.map((p) => [p['data-first'], p['data-second'], p.cx, p.cy]),
-                   [['0', '100', '70', '50'], ['50', '25', '260', '335'], ['120', '-5', '450', '430']], 'outside the range at its edge');
+                   [['0', '100', '70', '70'], ['50', '25', '260', '355'], ['120', '-5', '450', '450']], 'outside the range at its edge');
+  const titled = scatter_svg('第1回 と 第2回\n両方を受けた生徒', ['第1回', '第2回'], {low: 0, high: 100, low_text: '0', high_text: '100'}, []);
+  assert.match(titled, /<title>第1回 と 第2回 両方を受けた生徒<\/title>/);
+  assert.deepEqual([...titled.matchAll(/<text class="title"[^>]*>([^<]*)</g)].map((m) => m[1]), ['第1回 と 第2回', '両方を受けた生徒']);
 });

@@ -123,8 +123,8 @@ export const texts = {
   compare_failed: (/** @type {{title: string}} */ n) => `${n.title} の計算が途中で止まりました。ファイルを確かめてください。`,
   compare_heading: (/** @type {{first: string, second: string}} */ n) => `${n.first} と ${n.second}`,
   compare_change: () => '変化',
-  compare_chart_title: () => '2 つのテストのブロックごとの人数（同じブロック）',
-  scatter_title: () => '両方を受けた生徒の得点（横と縦の 2 つのテスト）',
+  compare_chart_title: (/** @type {{first: string, second: string}} */ n) => `${n.first} と ${n.second} ブロックごとの人数`,
+  scatter_title: (/** @type {{first: string, second: string}} */ n) => `${n.first} と ${n.second}\n両方を受けた生徒の得点`,
   // How the students of the two tests were matched, and how many took both.
   matched_by_row: (/** @type {{count: number, only_first: number, only_second: number}} */ n) =>
     `同じ表の同じ行（同じ生徒）で照合しました：両方を受けた生徒 ${n.count} 人（片方だけ ${n.only_first + n.only_second} 人）。`,
