@@ -11,8 +11,11 @@ import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:
 import os from 'node:os';
 import path from 'node:path';
 import {launch, serve, site} from './browser.mjs';
-import {axe_violations, download, open_page, print_view, top} from './teacher_path.mjs';
-import {check_students_path, check_two_columns, check_two_files, check_year_path, year_classes, year_title} from './year_path.mjs';
+import {axe_violations, choose_file, download, open_page, pick_column, pictures, print_view, run_to_the_end, top} from './teacher_path.mjs';
+import {
+  check_students_path, check_two_columns, check_two_files, check_year_path, console_of, split_by_class, students_list, whole_column,
+  year_bytes, year_classes, year_name, year_title,
+} from './year_path.mjs';
 import {unzipSync} from './unit/sheet_tools.mjs';
 
 const shots = process.env.SCOREDIST_SHOTS || path.join(top, 'build-web/shots');
@@ -126,6 +129,29 @@ test('two tests: a second column of one sheet, and a second file where some stud
   assert.equal(files.points.length, 7);
   await shot(page, 'compare', 'compare-files.png');
   assert.deepEqual(await axe_violations(page), []);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a test\'s name typed by the teacher: in every title, and in the name of every download', async () => {
+  const {page, context, problems} = await open_page(browser, server.url, {viewport: {width: 1100, height: 900}});
+  assert.equal(await choose_file(page, {name: year_name, bytes: year_bytes}), 'asked');
+  await pick_column(page, 'year3_第1回.csv', 3);
+  assert.equal(await page.inputValue('#test-name'), '2年 定期考査', 'the title row\'s, to begin with');
+  await page.fill('#test-name', '1学期 中間');
+  await page.press('#test-name', 'Enter');
+  await page.waitForFunction(() => document.getElementById('answer').value === 'year3_1学期_中間_第1回.csv' &&
+                                   document.body.dataset.waiting === 'data_file_name');
+  await run_to_the_end(page, '', '');
+  const expected = console_of('year3_1学期_中間_第1回.csv', whole_column('first'));
+  assert.ok((await download(page, 'year3_1学期_中間_第1回.tbl.txt')).equals(expected.files['year3_1学期_中間_第1回.tbl.txt']));
+  assert.match((await pictures(page)).blocks.svg, /<title>1学期 中間 第1回 ブロックごとの人数<\/title>/);
+  const year = await split_by_class(page);
+  assert.equal(year.heading, '1学期 中間 第1回 組ごとの分布');
+  assert.match(year.title, /^1学期 中間 第1回 組ごとの/);
+  assert.deepEqual(year.downloads.filter((name) => name.endsWith('.zip') || name.includes('1組')),
+                   ['year3_1学期_中間_第1回_1組.tbl.txt', 'year3_1学期_中間_第1回_組ごと.zip']);
+  assert.equal((await students_list(page, {which: '1組'})).csv, 'year3_1学期_中間_第1回_1組_生徒.csv');
   assert.deepEqual(problems, []);
   await context.close();
 });

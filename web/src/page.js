@@ -605,9 +605,12 @@ async function choose(file_list) {
 // class and the second test is a run of its own beside the teacher's, answered with
 // the teacher's range (the year's where the default stayed) and block count.
 
-// A list beside names or numbers, for a column file of no more lines than a list holds.
+// A list or the classes are made of a column file of so many lines at most (a run reads
+// 9999 scores); a file of a million rows is never walked again for them.
+const listed_lines = 20000;
+// A list beside names or numbers.
 /** @param {handed_file | null} given */
-const wants_students = (given) => !!given?.ready && given.changed && given.ready.file.lines <= 20000 &&
+const wants_students = (given) => !!given?.ready && given.changed && given.ready.file.lines <= listed_lines &&
   given.ready.study.roles.some((role) => role === 'number' || role === 'name');
 
 /** @param {handed_file} given */
@@ -661,11 +664,12 @@ function replay_answers(record) {
 function offer_more(run, record) {
   const given = run.handed;
   const ready = given?.ready;
-  if (!given || !ready || !given.changed) return;
+  if (!given || !ready) return;
   finished = {run, record};
   const {study} = ready;
   const class_column = study.roles.indexOf('class');
-  const classes = class_column < 0 ? [] : [...new Set(people_for(given).map((p) => p.class).filter(Boolean))];
+  const classes = class_column < 0 || !given.changed || ready.file.lines > listed_lines ? []
+    : [...new Set(people_for(given).map((p) => p.class).filter(Boolean))];
   split_offer.hidden = classes.length < 2;
   /** @type {HTMLElement} */ (split_offer.querySelector('span')).textContent = say_text('year_offer', {
     head: study.heads[class_column] || `${class_column + 1} 列目`, classes: [...new Set(classes.map(class_label))].join('、')});
@@ -674,6 +678,7 @@ function offer_more(run, record) {
   /** @type {HTMLElement} */ (second_column.parentElement).hidden = second_column.length < 2;
   more_status.textContent = '';
   more_box.hidden = false;
+  more_busy(false);
 }
 
 async function split_by_class() {
@@ -684,6 +689,7 @@ async function split_by_class() {
   const groups = class_files(ready.column_file.bytes, people_for(given).map((p) => p.class), ready.column_file.name.replace(/\.csv$/, ''));
   say_more('year_running', {count: groups.length});
   const answers = replay_answers(base.record);
+  more_busy(true);
   /** @type {shown_run[]} */
   const classes = [];
   for (const group of groups) {
@@ -701,6 +707,7 @@ async function split_by_class() {
   show_year(year_box, year_view, () => print_as({kind: 'year'}));
   show_list(base.run, base.record);
   say_more('year_done', {count: classes.length});
+  more_busy(false);
 }
 
 /**
@@ -716,6 +723,7 @@ async function compare_with(second, same_sheet) {
   const test = test_name.value.trim() || second.study.test_name;
   const title = [same_sheet ? test || second.opened.name : second.study.test_name || second.opened.name, second.head].filter(Boolean).join(' ');
   say_more('compare_running', {title});
+  more_busy(true);
   const blocker = await run_blocker(second, tools.judge);
   if (blocker.why) {
     say_more(/** @type {any} */ (blocker.why), {count: blocker.scores}, true);
@@ -741,12 +749,20 @@ async function compare_with(second, same_sheet) {
                              change: {mean: texts[0].trim(), sd: texts[1].trim()},
                              match: by && runs[0].students && runs[1].students ? match_students(runs[0].students, runs[1].students, by) : null});
   say_more('compare_done');
+  more_busy(false);
+}
+
+// One thing at a time beside the teacher's run: its controls wait meanwhile.
+/** @param {boolean} busy */
+function more_busy(busy) {
+  for (const control of [$('split'), second_column, second_file]) /** @type {HTMLButtonElement} */ (control).disabled = busy;
 }
 
 /** @param {string} name @param {any} [values] @param {boolean} [alarm] */
 function say_more(name, values = {}, alarm = false) {
   more_status.textContent = say_text(/** @type {any} */ (name), values);
   more_status.classList.toggle('alarm', alarm);
+  if (alarm) more_busy(false);
 }
 
 $('split').addEventListener('click', () => void split_by_class());
