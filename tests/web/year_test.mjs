@@ -13,7 +13,8 @@ import path from 'node:path';
 import {launch, serve, site} from './browser.mjs';
 import {axe_violations, choose_file, download, open_page, pick_column, pictures, print_view, run_to_the_end, top} from './teacher_path.mjs';
 import {
-  check_students_path, check_two_columns, check_two_files, check_year_path, console_of, split_by_class, students_list, whole_column,
+  check_students_path, check_two_columns, check_two_files, check_year_path, compare_with_column, console_of, split_by_class,
+  students_list, whole_column,
   year_bytes, year_classes, year_name, year_title,
 } from './year_path.mjs';
 import {unzipSync} from './unit/sheet_tools.mjs';
@@ -152,6 +153,25 @@ test('a test\'s name typed by the teacher: in every title, and in the name of ev
   assert.deepEqual(year.downloads.filter((name) => name.endsWith('.zip') || name.includes('1組')),
                    ['year3_1学期_中間_第1回_1組.tbl.txt', 'year3_1学期_中間_第1回_組ごと.zip']);
   assert.equal((await students_list(page, {which: '1組'})).csv, 'year3_1学期_中間_第1回_1組_生徒.csv');
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('on a screen 320 px wide: the year by class, the list and two tests keep to the window, their tables scroll', async () => {
+  const {page, context, problems} = await open_page(browser, server.url, {viewport: {width: 320, height: 640}});
+  assert.equal(await choose_file(page, {name: year_name, bytes: year_bytes}), 'asked');
+  await pick_column(page, 'year3_第1回.csv', 3);
+  await run_to_the_end(page, '', '');
+  assert.equal((await split_by_class(page)).status, '3 組と学年全体の分布ができました。');
+  await compare_with_column(page, '第2回');
+  const widths = await page.evaluate(() => ({page: document.documentElement.scrollWidth, window: window.innerWidth,
+    scrolling: [...document.querySelectorAll('.table-scroll, .students-scroll')].filter((box) => box.scrollWidth > box.clientWidth).length}));
+  assert.ok(widths.page <= widths.window, `the page is ${widths.page} px wide in ${widths.window}`);
+  assert.ok(widths.scrolling >= 2, 'the summaries scroll in their own boxes');
+  await page.evaluate(() => document.fonts.ready);
+  await page.evaluate(() => document.getElementById('year').scrollIntoView());
+  await page.screenshot({path: path.join(shots, 'narrow-year.png')});
+  assert.deepEqual(await axe_violations(page), []);
   assert.deepEqual(problems, []);
   await context.close();
 });

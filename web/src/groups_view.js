@@ -43,6 +43,16 @@ const element = (tag, properties = {}, children = []) => {
 const table_of = (rows) => element('table', {},
   rows.map((row, r) => element('tr', {}, row.map((cell, c) => element(r === 0 || c === 0 ? 'th' : 'td', {textContent: cell})))));
 
+// A wide table in a box of its own that scrolls sideways on a narrow screen, reached by
+// the keyboard to be scrolled.
+/** @param {HTMLElement} table @param {string} label */
+const scrolled = (table, label) => {
+  const box = element('div', {className: 'table-scroll', tabIndex: 0}, [table]);
+  box.setAttribute('role', 'region');
+  box.setAttribute('aria-label', label);
+  return box;
+};
+
 /** @param {string} svg */
 const drawing = (svg) => {
   const made = element('div', {className: 'drawing'});
@@ -116,7 +126,8 @@ export function show_year(box, {title, stem, year, classes}, print) {
   const files = runs.map((run) => table_file(run.record));
   box.replaceChildren(
     element('h2', {textContent: say('year_heading', {title})}),
-    table_of([['', ...summary_heads], ...runs.map((run) => [run.label, ...summary_cells(/** @type {summary_figures} */ (run.record.summary))])]),
+    scrolled(table_of([['', ...summary_heads], ...runs.map((run) => [run.label, ...summary_cells(/** @type {summary_figures} */ (run.record.summary))])]),
+             say('year_heading', {title})),
     chart ? picture(chart, `${stem}_組ごと.svg`, 'classes') : element('p', {textContent: say('year_chart_too_long')}),
     element('div', {className: 'year-files'}, [
       ...files.map((file) => download_button(`${file.name} をダウンロード`, file.name, () => new Blob([/** @type {BlobPart} */ (file.bytes)], {type: 'text/plain'}))),
@@ -246,7 +257,7 @@ export function show_compare(box, {stem, runs, change, match}) {
     : null;
   box.replaceChildren(
     element('h2', {textContent: say('compare_heading', {first: first.title, second: second.title})}),
-    table_of([['', ...names, say('compare_change')], ...rows]),
+    scrolled(table_of([['', ...names, say('compare_change')], ...rows]), say('compare_heading', {first: first.title, second: second.title})),
     both ? picture(both, `${stem}_比較.svg`, 'compare') : element('p', {textContent: say('year_chart_too_long')}),
     element('p', {className: 'matched', textContent: match ? say(`matched_by_${match.by}`, {count: match.pairs.length,
       only_first: match.only_first, only_second: match.only_second}) : say('matched_none')}),
