@@ -13,7 +13,10 @@
 #     hears and finds, focus rings, 320 px and 200%, an answer that keeps the default,
 #     axe-core's WCAG 2.x A and AA rules at every step (tests/web/reach_test.mjs);
 #  6. the score column chooser, the rejected lines, the pictures and the print view along
-#     the teacher's path (tests/web/teacher_test.mjs over tests/web/teacher_path.mjs).
+#     the teacher's path (tests/web/teacher_test.mjs over tests/web/teacher_path.mjs);
+#  7. the sheets teachers keep (tests/web/sheets_test.mjs);
+#  8. beyond one run: the year by class, the students' list and two tests, each against the
+#     console on the same rows (tests/web/year_test.mjs over tests/web/year_path.mjs).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-web"
@@ -74,4 +77,6 @@ echo "== what the page gives beyond the console: the score column, the rejected 
 SCOREDIST_WEB_CASES="$scratch/cases" node --test "$top/tests/web/teacher_test.mjs"
 echo "== the sheets teachers keep: spreadsheet files, the table understood, hostile and large files"
 node --test "$top/tests/web/sheets_test.mjs"
+echo "== beyond one run: the year by class, the students' list, two tests"
+node --test "$top/tests/web/year_test.mjs"
 echo "-- web stage: $((SECONDS - started)) s"

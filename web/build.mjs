@@ -39,12 +39,15 @@ function made_modules(texts) {
   };
 }
 
-// Paths in the bundle's comments from web/, whatever folder the build runs in: the same
-// page from any checkout.
+// Paths from web/, whatever folder the build runs in: the same page from any checkout.
 const common = {bundle: true, format: 'iife', target: 'es2022', charset: 'utf8', write: false, logLevel: 'error',
                 absWorkingDir: web,
                 // The page's packages from npm (fflate) where tools/web-page-deps.sh installed them.
                 nodePaths: [path.resolve(modules)],
+                // Without the comments and blanks, and with shorter forms of the same code, but
+                // every name kept (a stack trace still names the page's functions): a tenth of
+                // the page's weight, which the teacher downloads once.
+                minifyWhitespace: true, minifySyntax: true,
                 legalComments: 'none'};
 const worker = await esbuild.build({
   ...common,

@@ -379,6 +379,32 @@ EMSCRIPTEN_KEEPALIVE int scoredist_web_block_rows(int first, int count) {
   return give_text(std::move(j.out));
 }
 
+// The typed run's stored scores in data-file order, each one's deviation value, and the
+// scores in ascending order, as JSON: {"scores": [...], "deviation_values": [...],
+// "sorted_scores": [...]}. The page lists each student's score and deviation value, and
+// ranks them, from these.
+EMSCRIPTEN_KEEPALIVE int scoredist_web_scores() {
+  const typed_run& run = the_typed_run();
+  if (!run.session) return failed(question_failure::no_run);
+  if (!run_scores_read(*run.session)) return failed(question_failure::scores_not_read);
+  json j;
+  j.open('{');
+  j.key("scores");
+  j.open('[');
+  for (const float v : run_scores(*run.session)) j.figure(v);
+  j.close(']');
+  j.key("deviation_values");
+  j.open('[');
+  for (const float v : run_deviation_values(*run.session)) j.figure(v);
+  j.close(']');
+  j.key("sorted_scores");
+  j.open('[');
+  for (const float v : run_sorted_scores(*run.session)) j.figure(v);
+  j.close(']');
+  j.close('}');
+  return give_text(std::move(j.out));
+}
+
 // A figure rendered as the run's outputs render it: right-aligned in `width` bytes
 // (1 to 9) with `decimals` digits (0 to 3) after the point, rounded from its exact
 // value half away from zero; and an integer in a field `width` (1 to 11) wide.
@@ -387,6 +413,13 @@ EMSCRIPTEN_KEEPALIVE int scoredist_web_render_fixed(float value, int width, int 
 }
 EMSCRIPTEN_KEEPALIVE int scoredist_web_render_integer(int value, int width) {
   return give_text(integer_field_text(value, width));
+}
+
+// The change from one run's figure to another's (`to - from`, one single-precision
+// subtraction), rendered as scoredist_web_render_fixed renders a figure: the page shows
+// how the mean and the SD moved from one test to the next.
+EMSCRIPTEN_KEEPALIVE int scoredist_web_render_change(float from, float to, int width, int decimals) {
+  return give_text(fixed_field_text(to - from, width, decimals));
 }
 
 // What an answer typed at a question (an `awaited`: score_range or block_count) gives,

@@ -12,7 +12,7 @@ import {readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {read_shared_values} from '../../web/make_run_values.mjs';
-import {block_head, blocks_printed, print_figures} from '../../web/src/figures.js';
+import {block_head, blocks_printed, print_figures, student_figures} from '../../web/src/figures.js';
 import {start_program} from '../../web/src/worker/core.js';
 import {print_stands_for_records, table_file_figures} from './table_file.mjs';
 
@@ -153,6 +153,34 @@ test('the renderer: a figure as the table file renders it', async () => {
   assert.equal(core.render_integer(237, 6), '   237');
   assert.equal(core.render_integer(-12, 3), '-12');
   assert.equal(core.render_integer(1000, 3), '***');
+});
+
+test('the stored scores: in the data file\'s order, each one\'s deviation value the chart\'s for its score, and sorted', async () => {
+  const {core} = await started();
+  core.reset(1 << 20);
+  assert.equal(core.scores(), null, 'no run yet');
+  typed(core, [['s.csv', utf8('70\nNA\n85.5\n50\n70\n')]], ['s.csv']);
+  const stored = core.scores();
+  assert.deepEqual(stored.scores, [70, 85.5, 50, 70]);
+  assert.deepEqual(stored.sorted_scores, [50, 70, 70, 85.5]);
+  core.give_line(utf8('0 100'));
+  core.give_line(utf8(''));
+  const chart = new Map(core.records().chart.rows.map((row) => [row.score, row.deviation]));
+  assert.deepEqual([stored.deviation_values[0], stored.deviation_values[2], stored.deviation_values[3]],
+                   [chart.get(70), chart.get(50), chart.get(70)], 'the deviation value of a whole score is its chart row\'s');
+  // As the worker hands them to the page: rendered, and every rejected line.
+  const figures = student_figures(core.records(), core);
+  assert.deepEqual(figures.rejected_lines, [2]);
+  assert.deepEqual(figures.score_texts, ['70.0', '85.5', '50.0', '70.0']);
+  assert.deepEqual(figures.deviation_texts, stored.deviation_values.map((v) => core.render_fixed(v, 6, 1).trim()));
+  assert.equal(figures.deviation_texts[0], figures.deviation_texts[3], 'equal scores, equal deviation values');
+});
+
+test('the change between two runs\' figures: one subtraction in single precision, rendered as a figure', async () => {
+  const {core} = await started();
+  const cases = [[[70, 72.5, 6, 2], '  2.50'], [[72.5, 70, 6, 2], ' -2.50'], [[61.5, 61.5, 6, 2], '  0.00'],
+                 [[Math.fround(0.1), Math.fround(0.3), 6, 2], '  0.20'], [[0, 123456, 6, 2], '******']];
+  for (const [[from, to, width, decimals], text] of cases) assert.equal(core.render_change(from, to, width, decimals), text, `${from} to ${to}`);
 });
 
 test('the rejected lines: their count, and the first as many as asked for', async () => {

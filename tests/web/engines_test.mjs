@@ -2,7 +2,8 @@
 // some): the console's path (engine_path.mjs) against the console program with a
 // screenshot whose columns are checked by the characters' positions; what the page gives
 // beyond the console (the score column, the rejected lines, the pictures and their
-// downloads) through teacher_path.mjs's steps; a file dropped and new runs, the stop
+// downloads) through teacher_path.mjs's steps, and beyond one run (the year by class, the
+// students' lists, two tests) through year_path.mjs's; a file dropped and new runs, the stop
 // button in a long run, and a tablet's or phone's needs: targets a finger can take, the
 // on-screen keyboard's return key, no zoom and no jump when that keyboard opens, the file
 // picker's types.
@@ -12,6 +13,8 @@ import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {chosen_engines, open_engine, playwright_view} from './engines.mjs';
 import * as steps from './teacher_path.mjs';
+import * as beyond from './year_path.mjs';
+import {unzipSync} from './unit/sheet_tools.mjs';
 import {serve, site} from './browser.mjs';
 import {answer, check_columns, check_stopped_table, choose_file, console_run, download_table, echoed_screen, open_page,
         console_path, teachers_folder, wait_until_asked, waiting, widest_row} from './engine_path.mjs';
@@ -117,6 +120,28 @@ for (const engine of chosen_engines) {
                                            () => page.screenshot(path.join(shots, `${engine}-sheet-asked.png`)));
         await page.evaluate(() => document.getElementById('pictures').scrollIntoView());
         await page.screenshot(path.join(shots, `${engine}-sheet-results.png`));
+      });
+    });
+
+    test('a year of three classes split by class, each the console\'s on its own rows, the zip; the students\' lists', async () => {
+      await with_page(browser, {width: 1100, height: 900}, async (page) => {
+        const view = playwright_view(page);
+        const {tables} = await beyond.check_year_path(view, {unzip: unzipSync});
+        await beyond.check_students_path(view, tables);
+        await page.evaluate(() => document.getElementById('year').scrollIntoView());
+        await page.screenshot(path.join(shots, `${engine}-year.png`));
+      });
+    });
+
+    test('two tests: a second column of one sheet, a second file where some students took only one', async () => {
+      await with_page(browser, {width: 1100, height: 900}, async (page) => {
+        const view = playwright_view(page);
+        await beyond.check_two_columns(view);
+        await page.click('#again');
+        await page.wait_for(() => document.body.dataset.waiting === 'data_file_name');
+        await beyond.check_two_files(view);
+        await page.evaluate(() => document.getElementById('compare').scrollIntoView());
+        await page.screenshot(path.join(shots, `${engine}-compare.png`));
       });
     });
 

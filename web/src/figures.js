@@ -110,6 +110,8 @@ export function print_figures(records, core) {
  * @property {string} median
  * @property {number} highest the highest score, for the range the teacher is to type
  * @property {number} range_high the top of the range the run proposes
+ * @property {number} mean_value @property {number} sd_value the figures themselves, for a change
+ *   between two runs that the core renders
  */
 
 /**
@@ -131,7 +133,45 @@ export function summary_figures(records, core) {
     median: fixed(summary.median, 6, 2),
     highest: summary.max,
     range_high: range.high,
+    mean_value: summary.mean,
+    sd_value: summary.sd,
   };
+}
+
+/**
+ * What the students' list is made of, once the scores are read: each stored score and
+ * its deviation value rendered by the core (the score as the highest is, wider; the
+ * deviation value as the whole-number chart's D column), the stored scores themselves for
+ * the ranks, and every line of the data file the reading rejected; null before.
+ * @param {run_records} records
+ * @param {figure_source & {scores: () => {scores: number[], deviation_values: number[], sorted_scores: number[]} | null,
+ *   rejected: (most: number) => {lines: {line: number}[]} | null}} core
+ * @returns {import('./students.js').student_figures | null}
+ */
+export function student_figures(records, core) {
+  const stored = core.scores();
+  const rejected = core.rejected(records.counts.error_count);
+  if (!stored || !rejected) return null;
+  return {
+    rejected_lines: rejected.lines.map((entry) => entry.line),
+    scores: stored.scores,
+    score_texts: stored.scores.map((v) => core.render_fixed(v, 9, 1).trim()),
+    deviation_texts: stored.deviation_values.map((v) => core.render_fixed(v, 6, 1).trim()),
+    sorted_scores: stored.sorted_scores,
+  };
+}
+
+/**
+ * A run's blocks as the page's own pictures take them: each block's count from the core's
+ * block rows, and the bounds as the print view's block table renders them (the first
+ * block's P1, then every block's P2); null for a table that is not printed.
+ * @param {run_figures} figures
+ * @returns {import('./charts.js').blocks_drawn | null}
+ */
+export function blocks_drawn(figures) {
+  const {rows} = figures.blocks;
+  if (!rows.length) return null;
+  return {counts: figures.block_rows.map((row) => row.n), bounds: [rows[0][1], ...rows.map((row) => row[2])]};
 }
 
 /**

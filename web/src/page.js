@@ -12,24 +12,28 @@ import {blob_of} from './bytes.js';
 import {read_cell_widths} from './cells.js';
 import {unzipSync} from 'fflate';
 import {column_in_use, column_note_text, show_columns, show_left_out} from './column_chooser.js';
+import {fill_year_print, show_compare, show_students, show_year, students_caption, students_table} from './groups_view.js';
 import {download_button} from './download.js';
 import {base_name, read_chosen} from './files.js';
 import {download_stem} from './figures.js';
 import {cell_grid} from './grid.js';
 import {fill_print_view, retitled, show_pictures, show_rejected, show_summary} from './results.js';
 import {keep_offline} from './offline.js';
-import {folder_limit, make_runner, script_api, start_worker} from './runner.js';
-import {rejected_reason, source_row} from './sheet/column_file.js';
+import {answered_run, folder_limit, make_runner, script_api, start_worker} from './runner.js';
+import {people_of, rejected_reason, source_row} from './sheet/column_file.js';
+import {class_files, class_label, match_by, match_students, name_stem} from './sheet/groups.js';
 import {say as say_text, size_text, stop_explained} from './sheet/messages.js';
-import {open_file, prepare_column, prepare_file, run_blocker} from './sheet/prepare.js';
+import {choose_column, open_file, prepare_column, prepare_file, run_blocker} from './sheet/prepare.js';
 import {study_table} from './sheet/study.js';
 import {parse_xml} from './sheet/xml.js';
 import {spoken_lines} from './spoken.js';
+import {student_list} from './students.js';
 
 /** @typedef {import('./run_record.js').run_record} run_record */
 /** @typedef {import('./runner.js').typed_run} typed_run */
 /** @typedef {import('./results.js').handed_file} handed_file */
 /** @typedef {import('./sheet/prepare.js').prepared} prepared */
+/** @typedef {import('./groups_view.js').shown_run} shown_run */
 /** @typedef {import('scoredist:run_values').awaited_name} awaited_name */
 /** @typedef {typed_run & {handed?: handed_file | null}} page_run a typed run and the data file the page handed it */
 
@@ -39,6 +43,11 @@ document.getElementById('unready')?.setAttribute('hidden', '');
 
 // The page's worker starts first, while the rest of the page is made.
 const runner = make_runner(worker_source, start_worker(worker_source));
+// Runs beside the teacher's (the classes of a year, a second test) and the scripts' runs
+// share one more worker, started at its first use: the first prompt never waits for it.
+/** @type {import('./runner.js').runner | null} */
+let side_runner = null;
+const side = () => (side_runner ??= make_runner(worker_source));
 
 /**
  * @template {HTMLElement} E
@@ -73,34 +82,23 @@ const chooser_parts = {
 const left_out_box = $('left-out');
 const summary_box = $('summary');
 const file_choice = $('file-choice');
-// Every text of the page's own that a teacher reads or hears beyond the status line's,
-// with why it is said.
-const words = {
-  // The screen's text copy leaves out the middle of a screen of many thousands of rows
-  // (a mini map of many blocks), which the table file holds; it says where they are.
-  /** @param {number} rows @param {number} from */
-  left_out: (rows, from) => `（画面の ${from} 〜 ${from + rows - 1} 行目の ${rows} 行は長いため、ここでは省いています。` +
-    '画面をスクロールすると表示されます。）',
-  // What a screen reader hears of the screen's new lines leaves out the middle of many.
-  /** @param {number} rows */
-  news_left_out: (rows) => `（途中の ${rows} 行は省きました。画面にすべてあります。）`,
-  // An answer the run takes as Return alone (a number in full-width digits, say): the
-  // console says nothing of it, so the page does, beside the prompt.
-  /** @param {string} typed */
-  range_kept: (typed) => `「${typed}」からは最小値と最大値が読み取れないため、そのままリターンしたときと同じ範囲で計算します。`,
-  /** @param {string} typed @param {number} blocks */
-  blocks_kept: (typed, blocks) => `「${typed}」からは分割数が読み取れないため、そのままリターンしたときと同じ ${blocks} で計算します。`,
-  // Digits typed full-width are what a Japanese input method gives unless told otherwise.
-  half_width: '数字は半角で入力してください。',
-  redo: '入力し直すには「もう一度実行」を押してください。',
-};
+const more_box = $('more');
+const split_offer = $('split-offer');
+const second_column = /** @type {HTMLSelectElement} */ ($('second-column'));
+const second_file = /** @type {HTMLInputElement} */ ($('second-file'));
+const more_status = $('more-status');
+const year_box = $('year');
+const students_box = $('students');
+const compare_box = $('compare');
+const test_name = /** @type {HTMLInputElement} */ ($('test-name'));
+const test_name_row = $('test-name-row');
 
 // A touch screen's browser zooms by pinching, which leaves the page's letters as they
 // are: there the screen's letters shrink to fit a narrow screen. With a mouse a narrow
 // window may be the browser's zoom, which shrinking would undo.
 const touch_first = matchMedia('(pointer: coarse)');
 const grid = new cell_grid(screen_box, read_cell_widths(cell_width_changes),
-                           {left_out: words.left_out, fit: () => touch_first.matches});
+                           {left_out: (rows, from) => say_text('screen_left_out', {rows, from}), fit: () => touch_first.matches});
 grid.sizer.append(answer);
 
 const encoder = new TextEncoder();
@@ -123,6 +121,17 @@ let data_file = null;
 /** @type {run_record | null} the run whose figures the print view shows once printing begins */
 let print_source = null;
 let print_heading = '';  // the test's name and the column's head above them, when the page made the column file
+/** @typedef {{kind: 'run'} | {kind: 'year'} | {kind: 'students', title: string, students: import('./students.js').student[]}} print_choice */
+/** @type {print_choice} what printing prints */
+let print_mode = {kind: 'run'};
+// What the teacher typed at the range and the block count when it set them (null: the
+// default stayed), for the runs beside theirs to be answered alike.
+/** @type {Record<'score_range' | 'block_count', string | null>} */
+const answers_given = {score_range: null, block_count: null};
+/** @type {{run: page_run, record: run_record} | null} the teacher's run whose table file is complete */
+let finished = null;
+/** @type {{title: string, stem: string, year: shown_run, classes: shown_run[]} | null} the year by class shown */
+let year_view = null;
 
 /** @param {awaited_name | ''} what */
 const set_waiting = (what) => { document.body.dataset.waiting = what; };
@@ -231,7 +240,8 @@ let heard_note = '';
 
 function tell_news() {
   const end = grid.rows_count;
-  const lines = spoken_lines((first, last) => grid.lines(first, last), news_from, end, words.news_left_out);
+  const lines = spoken_lines((first, last) => grid.lines(first, last), news_from, end,
+                                    (rows) => say_text('news_left_out', {rows}));
   news_from = end;
   if (heard_note) lines.unshift(heard_note);
   heard_note = '';
@@ -328,19 +338,40 @@ function clear_results() {
   rejected_box.hidden = true;
   summary_box.hidden = true;
   pictures_box.hidden = true;
+  for (const box of [more_box, year_box, students_box, compare_box]) box.hidden = true;
+  finished = null;
+  year_view = null;
+  answers_given.score_range = answers_given.block_count = null;
   print_source = null;
   print_view.replaceChildren();
   delete print_view.dataset.ready;
 }
 
 window.addEventListener('beforeprint', () => {
-  if (!print_source?.figures || !print_source.pictures || print_view.childElementCount) return;
-  const {figures, pictures} = print_source;
-  const title = print_heading ? {from: figures.data_file_name, to: print_heading} : null;
-  const shown = title ? {blocks: retitled(pictures.blocks, title.from, title.to), scores: retitled(pictures.scores, title.from, title.to)}
-    : pictures;
-  fill_print_view(print_view, figures, shown, print_heading);
+  const mode = print_mode;
+  if (mode.kind === 'year' && year_view) {
+    fill_year_print(print_view, year_view);
+  } else if (mode.kind === 'students') {
+    print_view.replaceChildren(Object.assign(document.createElement('h1'), {textContent: mode.title}),
+                               Object.assign(document.createElement('p'), {textContent: students_caption(mode.title, mode.students)}),
+                               students_table(mode.students));
+  } else {
+    if (!print_source?.figures || !print_source.pictures || (print_view.childElementCount && print_view.dataset.mode === 'run')) return;
+    const {figures, pictures} = print_source;
+    const title = print_heading ? {from: figures.data_file_name, to: print_heading} : null;
+    const shown = title ? {blocks: retitled(pictures.blocks, title.from, title.to), scores: retitled(pictures.scores, title.from, title.to)}
+      : pictures;
+    fill_print_view(print_view, figures, shown, print_heading);
+  }
+  print_view.dataset.mode = mode.kind;
 });
+// A print of the year or of a list is asked for by its own button, once.
+window.addEventListener('afterprint', () => { print_mode = {kind: 'run'}; });
+/** @param {print_choice} mode */
+function print_as(mode) {
+  print_mode = mode;
+  window.print();
+}
 
 /** @param {run_record} record @param {any} message */
 function on_message(record, message) {
@@ -349,6 +380,7 @@ function on_message(record, message) {
     show_rejected(rejected_box, record.rejected, current?.handed ?? null);
   }
   if (message.type === 'summary' && ours && record.summary) show_summary(summary_box, record.summary);
+  if (message.type === 'students' && ours && current) show_list(current, record);
   if (message.type === 'pictures' && ours && record.pictures && record.figures) {
     const given = current?.handed;
     const title = given?.changed ? {from: record.figures.data_file_name, to: given.title} : null;
@@ -358,6 +390,7 @@ function on_message(record, message) {
     print_source = record;
     print_heading = given?.changed ? given.title : '';
     print_view.dataset.ready = 'true';
+    if (current) offer_more(current, record);
   }
   if (message.type === 'write' && (message.target === 'screen' || message.target === 'errors')) grid.write(message.bytes);
   if (message.type === 'full') say(full_message(), true);
@@ -374,12 +407,14 @@ let last_typed = '';
 /** @param {{question: string, kept_default: boolean, block_count?: number}} reading */
 function note_answer(reading) {
   const typed = last_typed.trim();
+  answers_given[/** @type {'score_range' | 'block_count'} */ (reading.question)] = reading.kept_default ? null : last_typed;
   answer_note.hidden = !reading.kept_default || typed === '';
   if (answer_note.hidden) return;
-  const kept = reading.question === 'block_count' ? words.blocks_kept(typed, reading.block_count ?? 10) : words.range_kept(typed);
+  const kept = reading.question === 'block_count' ? say_text('blocks_kept', {typed, blocks: reading.block_count ?? 10})
+    : say_text('range_kept', {typed});
   // Full-width digits (０-９), what an input method gives unless told otherwise.
-  const hint = /[\uff10-\uff19]/.test(typed) ? words.half_width : '';
-  answer_note.textContent = [kept, hint, words.redo].filter(Boolean).join('');
+  const hint = /[\uff10-\uff19]/.test(typed) ? say_text('half_width') : '';
+  answer_note.textContent = [kept, hint, say_text('redo')].filter(Boolean).join('');
   heard_note = answer_note.textContent;
 }
 
@@ -407,7 +442,7 @@ function start_run() {
   stop_button.disabled = false;
   set_waiting('');
   /** @type {page_run} */
-  const run = runner.start([...chosen.entries()], on_message);
+  const run = runner.start([...chosen.entries()], on_message, folder_limit, {students: wants_students(handed)});
   run.handed = handed;
   current = run;
   last_record = run.record;
@@ -429,7 +464,7 @@ function hand_data_file(name, bytes) {
   last_chosen = name;
   if (others.length === 0 && current && current.record.status === null && current.record.waiting &&
       current.record.waiting.next === 'data_file_name') {
-    current.add_files([[name, bytes]]);
+    current.add_files([[name, bytes]], {students: wants_students(handed)});
     current.handed = handed;
     offer_column_file(current);
     answer.value = last_chosen;
@@ -445,15 +480,18 @@ function hand_data_file(name, bytes) {
 /** @type {import('./sheet/prepare.js').sheet_tools} */
 const tools = {judge: (cells) => runner.judge(cells), unzip: unzipSync, parse_xml};
 
-/** @param {number} c @returns {handed_file} */
-function handed_of(c) {
-  const ready = /** @type {prepared} */ (data_file?.ready);
+/** @param {prepared} ready @param {number} c @returns {handed_file} */
+function handed_of(ready, c) {
   const source = /** @type {import('./sheet/column_file.js').table_source} */ (ready.opened.source);
+  const test = test_name.value.trim() || ready.study.test_name;
   return {
     name: ready.column_file.name,
     changed: ready.changed,
     encoding: ready.opened.encoding.startsWith('utf-16') ? 'utf-8' : ready.opened.encoding || 'utf-8',
-    title: [ready.study.test_name || ready.opened.name, ready.head].filter(Boolean).join(' '),
+    title: [test || ready.opened.name, ready.head].filter(Boolean).join(' '),
+    ready,
+    stem: name_stem(ready.opened.name, [test, ready.head]),
+    people: null,
     row_of: (line) => {
       const row = ready.changed ? source_row(source, ready.file, line, c) : null;
       return row && {line: row.line, text: row.text, reason: say_text(rejected_reason(row.cell))};
@@ -473,7 +511,13 @@ async function use_column(c) {
   say(say_text('preparing'));
   const ready = await prepare_column(chosen_now.opened, chosen_now.study, c);
   if (data_file !== chosen_now) return;  // another file was chosen meanwhile
+  // A test's name the teacher typed names the column file too, and so every download.
+  const typed = test_name.dataset.typed ? test_name.value.trim() : '';
+  if (ready.changed && typed) {
+    ready.column_file = {...ready.column_file, name: `${name_stem(ready.opened.name, [typed, ready.head || `${c + 1}列`])}.csv`};
+  }
   chosen_now.ready = ready;
+  test_name_row.hidden = !ready.changed;
   const note = column_note_text(chosen_now.opened.name, ready);
   column_note.hidden = note === '';
   column_note.textContent = note;
@@ -485,7 +529,7 @@ async function use_column(c) {
     say(say_text(/** @type {any} */ (blocker.why), {count: blocker.scores}), true);
     return;
   }
-  handed = handed_of(c);
+  handed = handed_of(ready, c);
   hand_data_file(ready.column_file.name, ready.column_file.bytes);
 }
 
@@ -499,6 +543,7 @@ async function use_column(c) {
 async function open_data_file(file, sheet) {
   chooser_parts.box.hidden = true;  // until this file has been looked at
   column_note.hidden = true;
+  test_name_row.hidden = true;
   left_out_box.hidden = true;
   data_file = null;
   if (file.size > folder_limit) {
@@ -518,6 +563,8 @@ async function open_data_file(file, sheet) {
     return;
   }
   const study = await study_table(opened.rows, tools.judge, opened.complete);
+  test_name.value = study.test_name;
+  delete test_name.dataset.typed;
   const mine = {file, opened, study, ready: /** @type {prepared | null} */ (null)};
   data_file = mine;
   if (study.ask || opened.sheets.length > 1) {
@@ -553,6 +600,201 @@ async function choose(file_list) {
   say(say_text('choose_one_file', {count: files.length}));
   buttons[0].focus({preventScroll: true});
 }
+
+// ---- Beyond one run: the students' own list, the year by class, a second test. Each
+// class and the second test is a run of its own beside the teacher's, answered with
+// the teacher's range (the year's where the default stayed) and block count.
+
+// A list or the classes are made of a column file of so many lines at most (a run reads
+// 9999 scores); a file of a million rows is never walked again for them.
+const listed_lines = 20000;
+// A list beside names or numbers.
+/** @param {handed_file | null} given */
+const wants_students = (given) => !!given?.ready && given.changed && given.ready.file.lines <= listed_lines &&
+  given.ready.study.roles.some((role) => role === 'number' || role === 'name');
+
+/** @param {handed_file} given */
+function people_for(given) {
+  const ready = /** @type {prepared} */ (given.ready);
+  given.people ??= people_of(/** @type {any} */ (ready.opened.source), ready.file, ready.study.roles);
+  return given.people;
+}
+
+/**
+ * The students of a run, from its core's figures; null where there are none.
+ * @param {number[] | null} [lines] the run's lines among the year's; all of them when null
+ * @param {handed_file} given @param {run_record} record
+ */
+function students_of(given, record, lines = null) {
+  if (!record.students || !wants_students(given)) return null;
+  const people = people_for(given);
+  return student_list(lines ? lines.map((line) => people[line - 1]) : people, record.students, say_text('absent'));
+}
+
+// The students' list of the teacher's run, and of every class once the year is split.
+/** @param {page_run} run @param {run_record} record */
+function show_list(run, record) {
+  const given = run.handed;
+  if (!given) return;
+  const year = students_of(given, record);
+  const lists = year ? [{label: say_text('year_label'), students: year}] : [];
+  for (const one of year_view?.classes ?? []) if (one.students) lists.push({label: one.label, students: one.students});
+  if (!lists.length) {
+    students_box.hidden = !record.students;
+    students_box.textContent = say_text('students_disagree');
+    return;
+  }
+  show_students(students_box, {title: given.title, stem: /** @type {string} */ (given.stem), lists},
+                (list) => print_as({kind: 'students', ...list}));
+}
+
+/**
+ * The answers of a run beside the teacher's: what the teacher typed where it set the
+ * range or the block count; else the teacher's run's range, and Return for 10 blocks.
+ * @param {run_record} record
+ */
+function replay_answers(record) {
+  const range = /** @type {import('./figures.js').run_figures} */ (record.figures).records.range;
+  return {range: answers_given.score_range ?? `${range.low} ${range.high}`, blocks: answers_given.block_count ?? ''};
+}
+
+// Once the teacher's table file is complete: the year split by its class column, and a
+// second test, offered.
+/** @param {page_run} run @param {run_record} record */
+function offer_more(run, record) {
+  const given = run.handed;
+  const ready = given?.ready;
+  if (!given || !ready) return;
+  finished = {run, record};
+  const {study} = ready;
+  const class_column = study.roles.indexOf('class');
+  const classes = class_column < 0 || !given.changed || ready.file.lines > listed_lines ? []
+    : [...new Set(people_for(given).map((p) => p.class).filter(Boolean))];
+  split_offer.hidden = classes.length < 2;
+  /** @type {HTMLElement} */ (split_offer.querySelector('span')).textContent = say_text('year_offer', {
+    head: study.heads[class_column] || `${class_column + 1} 列目`, classes: [...new Set(classes.map(class_label))].join('、')});
+  second_column.replaceChildren(new Option('', ''), ...study.roles.flatMap((role, c) => (
+    role === 'score' && c !== ready.column ? [new Option(study.heads[c] || `${c + 1} 列目`, String(c))] : [])));
+  /** @type {HTMLElement} */ (second_column.parentElement).hidden = second_column.length < 2;
+  more_status.textContent = '';
+  more_box.hidden = false;
+  more_busy(false);
+}
+
+async function split_by_class() {
+  const base = finished;
+  const given = base?.run.handed;
+  const ready = given?.ready;
+  if (!base || !given || !ready) return;
+  const groups = class_files(ready.column_file.bytes, people_for(given).map((p) => p.class), ready.column_file.name.replace(/\.csv$/, ''));
+  say_more('year_running', {count: groups.length});
+  const answers = replay_answers(base.record);
+  more_busy(true);
+  /** @type {shown_run[]} */
+  const classes = [];
+  for (const group of groups) {
+    const record = await answered_run(side(), [[group.name, group.bytes]], {name: group.name, ...answers},
+                                      {students: wants_students(given)});
+    if (finished !== base) return;  // another run began meanwhile
+    if (record.end !== 'completed' || !record.figures || !record.summary || !record.pictures) {
+      say_more('year_failed', {label: group.label}, true);
+      return;
+    }
+    classes.push({label: group.label, title: `${given.title} ${group.label}`, record, students: students_of(given, record, group.lines)});
+  }
+  year_view = {title: given.title, stem: /** @type {string} */ (given.stem), classes,
+               year: {label: say_text('year_label'), title: given.title, record: base.record, students: null}};
+  show_year(year_box, year_view, () => print_as({kind: 'year'}));
+  show_list(base.run, base.record);
+  say_more('year_done', {count: classes.length});
+  more_busy(false);
+}
+
+/**
+ * A second test beside the teacher's run: a column of the same table, or of a file chosen
+ * beside it, run on the first one's answers, and the two shown side by side.
+ * @param {prepared} second
+ * @param {boolean} same_sheet
+ */
+async function compare_with(second, same_sheet) {
+  const base = finished;
+  const given = base?.run.handed;
+  if (!base || !given?.ready) return;
+  const test = test_name.value.trim() || second.study.test_name;
+  const title = [same_sheet ? test || second.opened.name : second.study.test_name || second.opened.name, second.head].filter(Boolean).join(' ');
+  say_more('compare_running', {title});
+  more_busy(true);
+  const blocker = await run_blocker(second, tools.judge);
+  if (blocker.why) {
+    say_more(/** @type {any} */ (blocker.why), {count: blocker.scores}, true);
+    return;
+  }
+  /** @type {handed_file} */
+  const beside = {...handed_of(second, second.column), title};
+  const {name, bytes} = second.column_file;
+  const record = await answered_run(side(), [[name, bytes]], {name, ...replay_answers(base.record)}, {students: wants_students(beside)});
+  if (finished !== base) return;
+  if (record.end !== 'completed' || !record.figures || !record.summary) {
+    say_more('compare_failed', {title}, true);
+    return;
+  }
+  const runs = /** @type {[shown_run, shown_run]} */ ([
+    {label: given.title, title: given.title, record: base.record, students: students_of(given, base.record)},
+    {label: title === given.title ? `${title}（2）` : title, title, record, students: students_of(beside, record)}]);
+  const by = match_by(same_sheet, [given.ready.study.roles, second.study.roles]);
+  const [a, b] = runs.map((run) => /** @type {import('./figures.js').summary_figures} */ (run.record.summary));
+  const {texts} = await side().change([[a.mean_value, b.mean_value, 6, 2], [a.sd_value, b.sd_value, 6, 2]]);
+  if (finished !== base) return;
+  show_compare(compare_box, {stem: /** @type {string} */ (given.stem), runs,
+                             change: {mean: texts[0].trim(), sd: texts[1].trim()},
+                             match: by && runs[0].students && runs[1].students ? match_students(runs[0].students, runs[1].students, by) : null});
+  say_more('compare_done');
+  more_busy(false);
+}
+
+// One thing at a time beside the teacher's run: its controls wait meanwhile.
+/** @param {boolean} busy */
+function more_busy(busy) {
+  for (const control of [$('split'), second_column, second_file]) /** @type {HTMLButtonElement} */ (control).disabled = busy;
+}
+
+/** @param {string} name @param {any} [values] @param {boolean} [alarm] */
+function say_more(name, values = {}, alarm = false) {
+  more_status.textContent = say_text(/** @type {any} */ (name), values);
+  more_status.classList.toggle('alarm', alarm);
+  if (alarm) more_busy(false);
+}
+
+$('split').addEventListener('click', () => void split_by_class());
+second_column.addEventListener('change', async () => {
+  const ready = finished?.run.handed?.ready;
+  if (!ready || second_column.value === '') return;
+  void compare_with(await prepare_column(ready.opened, ready.study, Number(second_column.value)), true);
+});
+second_file.addEventListener('change', async () => {
+  const [file] = second_file.files ?? [];
+  second_file.value = '';
+  const first = finished?.run.handed?.ready;
+  if (!file || !first) return;
+  if (file.size > folder_limit) {
+    say_more('refused_too_big', {size: size_text(file.size), limit: size_text(folder_limit)}, true);
+    return;
+  }
+  const [[name, bytes]] = await read_chosen([file]);
+  const opened = await open_file(name, bytes, tools);
+  if (opened.refused) {
+    say_more(opened.refused, {}, true);
+    return;
+  }
+  const study = await study_table(opened.rows, tools.judge, opened.complete);
+  void compare_with(await prepare_column(opened, study, choose_column(study, first.head)), false);
+});
+// A test's name typed by the teacher titles every picture, table and print, and names
+// every download: the column file is made again under it.
+test_name.addEventListener('input', () => { test_name.dataset.typed = 'true'; });
+test_name.addEventListener('change', () => {
+  if (data_file?.ready) void use_column(data_file.ready.column);
+});
 
 answer.addEventListener('compositionstart', () => { composing = true; });
 answer.addEventListener('compositionend', () => { composing = false; });

@@ -19,6 +19,9 @@ import {rejected_shown} from './figures.js';
  * @property {string} encoding the teacher's file's, for showing its lines
  * @property {string} title the test's name and the column's head, for the pictures and the print view
  * @property {(line: number) => {line: number, text: string, reason: string} | null} row_of
+ * @property {import('./sheet/prepare.js').prepared} [ready] the column file as the page prepared it
+ * @property {string} [stem] what the page's own downloads of the run are named from
+ * @property {import('./students.js').person[] | null} [people] who each line is, once asked
  */
 
 /**
@@ -174,6 +177,16 @@ const table_of = (rows, head_rows = 0) => element('table', {}, rows.map((row, r)
  * @param {string} [heading] the test's name and the column's head, above the data file's name
  */
 export function fill_print_view(box, figures, pictures, heading = '') {
+  box.replaceChildren(...print_pages(figures, pictures, heading));
+}
+
+/**
+ * What the print view shows of one run, the whole-number chart last on a page of its own.
+ * @param {run_figures} figures
+ * @param {{blocks: string, scores: string}} pictures
+ * @param {string} heading
+ */
+export function print_pages(figures, pictures, heading) {
   /** @param {string} svg */
   const drawing = (svg) => {
     const made = element('div', {className: 'drawing'});
@@ -181,7 +194,7 @@ export function fill_print_view(box, figures, pictures, heading = '') {
     return made;
   };
   const {blocks} = figures;
-  box.replaceChildren(
+  return [
     element('h1', {textContent: heading || figures.data_file_name}),
     ...(heading ? [element('p', {textContent: figures.data_file_name})] : []),
     element('section', {className: 'print-stats'}, [table_of(figures.statistics.map(({label, value}) => [label, value]))]),
@@ -190,5 +203,5 @@ export function fill_print_view(box, figures, pictures, heading = '') {
     blocks.rows.length ? table_of([blocks.head, ...blocks.rows], 1)
       : element('p', {textContent: `ブロックが ${blocks.count} 個あるため、ブロック表は印刷しません（得点分布ファイルにあります）。`}),
     element('div', {className: 'print-next'}, [drawing(pictures.scores)]),
-  );
+  ];
 }

@@ -37,6 +37,7 @@ import {append_bytes, cut_bytes, new_byte_buffer, write_bytes} from './bytes.js'
  * @property {import('./figures.js').summary_figures | null} summary the figures beside the console, once the scores are read
  * @property {{blocks: string, scores: string} | null} pictures once the blocks are made, as SVG
  * @property {{name: string, why: string}[]} refused the names handed that the folder could not hold, and why
+ * @property {import('./students.js').student_figures | null} students each stored score's figures, when the run was asked for them
  */
 
 /**
@@ -62,6 +63,7 @@ export function new_run_record(files = []) {
     summary: null,
     pictures: null,
     refused: [],
+    students: null,
   };
   hold_files(record, files);
   return record;
@@ -124,6 +126,9 @@ export function take_message(record, message) {
       break;
     case 'summary':
       record.summary = message.summary;
+      break;
+    case 'students':
+      record.students = message.students;
       break;
     case 'started':
     case 'added':

@@ -47,7 +47,8 @@ export function start_worker(source) {
  * @property {run_record} record
  * @property {Promise<run_record>} ended resolves once the run has ended or was stopped
  * @property {(bytes: Uint8Array) => void} give_line
- * @property {(files: folder_files) => void} add_files more files into the folder, between two steps
+ * @property {(files: folder_files, options?: {students?: boolean}) => void} add_files more files into the folder,
+ *   between two steps; `students` as for start
  * @property {() => void} end_of_input
  */
 
@@ -83,7 +84,7 @@ export function make_runner(source, first = start_worker(source)) {
   take_worker(first);
 
   /**
-   * @param {{type: 'run' | 'start', files: folder_files, keyboard?: Uint8Array, limit: number}} first_message
+   * @param {{type: 'run' | 'start', files: folder_files, keyboard?: Uint8Array, limit: number, students?: boolean}} first_message
    * @param {message_watcher} on_message
    * @param {folder_files} held the files the record holds from the start
    * @returns {typed_run}
@@ -140,12 +141,26 @@ export function make_runner(source, first = start_worker(source)) {
       record,
       ended,
       give_line(bytes) { post({type: 'line', bytes}); },
-      add_files(files) {
+      add_files(files, options = {}) {
         hold_files(record, files);
-        post({type: 'add', files});
+        post({type: 'add', files, students: options.students});
       },
       end_of_input() { post({type: 'end_of_input'}); },
     };
+  };
+
+  /**
+   * A question beside the runs, answered between the steps of a run.
+   * @param {object} question
+   * @returns {Promise<any>}
+   */
+  const ask = (question) => {
+    const id = next_question++;
+    const message = {...question, id};
+    return new Promise((resolve) => {
+      asked.set(id, {resolve, message});
+      current.worker.postMessage(message);
+    });
   };
 
   return {
@@ -155,14 +170,14 @@ export function make_runner(source, first = start_worker(source)) {
      * @param {Uint8Array[]} cells
      * @returns {Promise<judged_cells>}
      */
-    judge(cells) {
-      const id = next_question++;
-      const message = {type: 'judge', id, cells};
-      return new Promise((resolve) => {
-        asked.set(id, {resolve, message});
-        current.worker.postMessage(message);
-      });
-    },
+    judge(cells) { return ask({type: 'judge', cells}); },
+    /**
+     * Each change between two runs' figures ([from, to, width, decimals]: to - from in
+     * single precision), rendered by the core as a figure of the table file is.
+     * @param {number[][]} changes
+     * @returns {Promise<{texts: string[]}>}
+     */
+    change(changes) { return ask({type: 'change', changes}); },
     // Whether the worker has its program ready.
     ready() { return current.ready; },
     /**
@@ -175,11 +190,13 @@ export function make_runner(source, first = start_worker(source)) {
       return begin({type: 'run', files, keyboard, limit}, on_message, []).ended;
     },
     /**
-     * A run driven by typed lines. The record holds `files` as they are.
+     * A run driven by typed lines. The record holds `files` as they are; with `students`,
+     * the worker tells each stored score's figures once they are read.
      * @param {folder_files} files @param {message_watcher} [on_message] @param {number} [limit]
+     * @param {{students?: boolean}} [options]
      */
-    start(files, on_message = () => {}, limit = folder_limit) {
-      return begin({type: 'start', files, limit}, on_message, files);
+    start(files, on_message = () => {}, limit = folder_limit, options = {}) {
+      return begin({type: 'start', files, limit, students: options.students === true}, on_message, files);
     },
     // Ends the run under way, if any; true when there was one.
     stop() {
@@ -191,6 +208,26 @@ export function make_runner(source, first = start_worker(source)) {
 }
 
 /** @typedef {ReturnType<typeof make_runner>} runner */
+
+const encoder = new TextEncoder();
+
+/**
+ * A typed run answered as a teacher would type each line: the data file's name, the
+ * range and the block count, then Return at the last wait (and at any other); resolves
+ * with its record once it has ended.
+ * @param {runner} runner
+ * @param {folder_files} files
+ * @param {{name: string, range: string, blocks: string}} answers
+ * @param {{students?: boolean}} [options]
+ */
+export function answered_run(runner, files, answers, options = {}) {
+  /** @type {Partial<Record<string, string>>} */
+  const lines = {data_file_name: answers.name, score_range: answers.range, block_count: answers.blocks};
+  const run = runner.start(files, (record, message) => {
+    if (message.type === 'step' && message.next !== 'nothing') run.give_line(encoder.encode(lines[message.next] ?? ''));
+  }, folder_limit, options);
+  return run.ended;
+}
 
 /**
  * The entries of a {name: bytes} object or a Map, as the worker takes them; null stands

@@ -5,7 +5,7 @@
 // through the real one, against the table file).
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {block_head, blocks_printed, download_stem, print_figures} from '../../../web/src/figures.js';
+import {block_head, blocks_drawn, blocks_printed, download_stem, print_figures, student_figures} from '../../../web/src/figures.js';
 
 // A stand-in for the core: each figure rendered as "[value/width.decimals]" or
 // "[value/width]" behind blanks, as a field is padded; the block rows it was asked for kept.
@@ -90,4 +90,26 @@ test('the block table is asked for only when it is printed', () => {
 test('download_stem: the table file\'s last part without its tbl.txt', () => {
   const cases = [['2024/a.tbl.txt', 'a.'], ['a.tbl.txt', 'a.'], ['2024/1組.tbl.txt', '1組.'], ['', 'scoredist.']];
   for (const [name, stem] of cases) assert.equal(download_stem(name), stem, name);
+});
+
+test('the students\' figures: every stored score and deviation value rendered in its field, every rejected line', () => {
+  const core = {
+    ...stand_in([]),
+    scores: () => ({scores: [50, 90, 70], deviation_values: [40, 60, 50], sorted_scores: [50, 70, 90]}),
+    rejected(most) {
+      this.most = most;
+      return {count: 2, lines: [{line: 2, length: 2, bytes: new Uint8Array(2)}, {line: 5, length: 1, bytes: new Uint8Array(1)}]};
+    },
+  };
+  assert.deepEqual(student_figures(records_of(3, 2), core), {
+    rejected_lines: [2, 5], scores: [50, 90, 70], sorted_scores: [50, 70, 90],
+    score_texts: ['[50/9.1]', '[90/9.1]', '[70/9.1]'], deviation_texts: ['[40/6.1]', '[60/6.1]', '[50/6.1]']});
+  assert.equal(core.most, 2, 'as many rejected lines as the error count');
+  assert.equal(student_figures(records_of(3), {...core, scores: () => null}), null, 'none before the scores are read');
+});
+
+test('blocks_drawn: each block\'s count from the core\'s rows, the bounds as the block table renders them', () => {
+  const rows = [row(1, 0, 50, 3, 10), row(2, 50, 100, 0, 0)];
+  assert.deepEqual(blocks_drawn(print_figures(records_of(2), stand_in(rows))), {counts: [3, 0], bounds: ['[0/3]', '[50/3]', '[100/3]']});
+  assert.equal(blocks_drawn(print_figures(records_of(blocks_printed + 1), stand_in([]))), null, 'a table too long to print');
 });

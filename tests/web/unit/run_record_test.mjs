@@ -62,4 +62,8 @@ test('what ends a run, and what does not', () => {
   assert.deepEqual([record.rejected.count, record.rejected.lines.map((l) => l.line)], [1200, [2]]);
   assert.equal(record.figures, figures);
   assert.deepEqual(record.pictures, {blocks: '<svg/>', scores: '<svg></svg>'});
+  assert.equal(record.students, null, 'no students\' figures unless the run was asked for them');
+  const students = {rejected_lines: [2], scores: [70], score_texts: ['70.0'], deviation_texts: ['50.0'], sorted_scores: [70]};
+  take_message(record, {type: 'students', students});
+  assert.equal(record.students, students);
 });

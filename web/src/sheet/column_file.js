@@ -202,19 +202,48 @@ export async function make_column_file(source, study, studied, c, pause = make_p
  * @param {number} c
  */
 export function source_row(source, file, line, c) {
+  const row = row_cells(source, file, line);
+  return row && {line: row.line, text: row.text, cell: row.cells[c] ?? ''};
+}
+
+/**
+ * The cells of the row a line of the column file came from, its row number and its text
+ * as written (up to 400 characters); null past the last line.
+ * @param {table_source} source
+ * @param {column_file} file
+ * @param {number} line from 1
+ * @returns {{line: number, text: string, cells: string[]} | null}
+ */
+export function row_cells(source, file, line) {
   const at = file.source_at[line - 1];
   const number = file.source_lines[line - 1];
   if (at === undefined) return null;
   if (source.type === 'sheet') {
     const row = source.rows[at];
-    return {line: number, text: row.cells.join(','), cell: row.cells[c] ?? ''};
+    return {line: number, text: row.cells.join(','), cells: row.cells};
   }
   const {text} = source;
   let end = at;
   while (end < text.length && end - at < 400 && text.charCodeAt(end) !== 10 && text.charCodeAt(end) !== 13) end += 1;
-  const piece = text.slice(at, end + 4096);
-  const row = row_reader(piece, source.delimiter).next();
-  return {line: number, text: text.slice(at, end) + (end - at >= 400 ? '…' : ''), cell: row?.cells[c] ?? ''};
+  const row = row_reader(text.slice(at, end + 4096), source.delimiter).next();
+  return {line: number, text: text.slice(at, end) + (end - at >= 400 ? '…' : ''), cells: row?.cells ?? []};
+}
+
+/**
+ * Who each line of the column file is: the row, and the number, name and class from the
+ * first column of each role (blank where the table has none).
+ * @param {table_source} source
+ * @param {column_file} file
+ * @param {string[]} roles each column's role
+ * @returns {import('../students.js').person[]}
+ */
+export function people_of(source, file, roles) {
+  const [number, name, group] = ['number', 'name', 'class'].map((role) => roles.indexOf(role));
+  return Array.from({length: file.lines}, (_, i) => {
+    const row = /** @type {{line: number, cells: string[]}} */ (row_cells(source, file, i + 1));
+    const cell = (/** @type {number} */ c) => (c < 0 ? '' : (row.cells[c] ?? '').trim());
+    return {row: row.line, number: cell(number), name: cell(name), class: cell(group)};
+  });
 }
 
 /**

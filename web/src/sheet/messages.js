@@ -1,6 +1,7 @@
 // Every text about a chosen file that a teacher reads on the page, each beside the reason
 // it is shown, in one table: what the page did to the file, why a row was left out, why a
-// line was counted under エラー/欠席, and what stops the page from starting a run. The
+// line was counted under エラー/欠席, what stops the page from starting a run, the notes
+// on an answer and what a screen reader hears in place of rows left out. The
 // page's modules take them from here by name and never write such a text of their own.
 
 // How to save a sheet as CSV, for every message that refuses a file.
@@ -75,6 +76,67 @@ export const texts = {
     `最高点 ${n.max} は表示の範囲の外です。「0 ${n.top}」のように、最高点を含む範囲を入力してリターンを押してください。`,
   ask_block_count: () => '分割数を入力してリターン（そのままリターンで 10）。',
   ask_final_return: () => '得点分布ファイルができました。ダウンロードできます。リターンで終わります。',
+  // An answer the run takes as Return alone (a number in full-width digits, say): the
+  // console says nothing of it, so the page does, beside the prompt.
+  range_kept: (/** @type {{typed: string}} */ n) => `「${n.typed}」からは最小値と最大値が読み取れないため、そのままリターンしたときと同じ範囲で計算します。`,
+  blocks_kept: (/** @type {{typed: string, blocks: number}} */ n) =>
+    `「${n.typed}」からは分割数が読み取れないため、そのままリターンしたときと同じ ${n.blocks} で計算します。`,
+  // Digits typed full-width are what a Japanese input method gives unless told otherwise.
+  half_width: () => '数字は半角で入力してください。',
+  redo: () => '入力し直すには「もう一度実行」を押してください。',
+  // The screen's text copy leaves out the middle of a screen of many thousands of rows
+  // (a mini map of many blocks), which the table file holds; it says where they are.
+  screen_left_out: (/** @type {{rows: number, from: number}} */ n) =>
+    `（画面の ${n.from} 〜 ${n.from + n.rows - 1} 行目の ${n.rows} 行は長いため、ここでは省いています。画面をスクロールすると表示されます。）`,
+  // What a screen reader hears of the screen's new lines leaves out the middle of many.
+  news_left_out: (/** @type {{rows: number}} */ n) => `（途中の ${n.rows} 行は省きました。画面にすべてあります。）`,
+  // Beyond one run: the year by class, offered where the sheet has a class column; each
+  // class is a run of its own on the year's range and block count.
+  year_offer: (/** @type {{head: string, classes: string}} */ n) =>
+    `組の列（${n.head}）があります（${n.classes}）。組ごとに、学年全体と同じ得点幅と分割数で計算できます。`,
+  year_split: () => '組ごとに計算する',
+  year_running: (/** @type {{count: number}} */ n) => `${n.count} 組を 1 組ずつ計算しています…`,
+  year_done: (/** @type {{count: number}} */ n) => `${n.count} 組と学年全体の分布ができました。`,
+  year_failed: (/** @type {{label: string}} */ n) => `${n.label}の計算が途中で止まりました。ファイルを確かめてください。`,
+  year_label: () => '学年全体',
+  year_heading: (/** @type {{title: string}} */ n) => `${n.title} 組ごとの分布`,
+  year_chart_title: (/** @type {{title: string}} */ n) => `${n.title} 組ごとのブロックごとの人数（組は同じ目盛り、学年全体は別の目盛り）`,
+  // Pictures of blocks past the print view's 200 are not drawn; the table files have them.
+  year_chart_too_long: () => 'ブロックが多いため、図は省きます（得点分布ファイルにあります）。',
+  year_print: () => '組ごとに印刷する（学年全体のあと、1 組 1 ページ）',
+  // The students' own list, from the core's stored scores and deviation values.
+  absent: () => '欠席',
+  students_heading: (/** @type {{title: string}} */ n) => `${n.title} 生徒ごとの得点・偏差値・順位`,
+  students_caption: (/** @type {{title: string, count: number}} */ n) => `${n.title}（順位は受験した ${n.count} 人の中で。同じ得点は同じ順位）`,
+  students_which: () => '一覧 ',
+  students_order: () => ' 並べ方 ',
+  students_in_sheet_order: () => 'シートの順',
+  students_by_rank: () => '順位の順',
+  students_print: () => 'この一覧を印刷する',
+  students_disagree: () => '生徒ごとの一覧は作れませんでした（ファイルの行とプログラムの読み取りが合いません）。',
+  // Two tests side by side: each a run of its own on the first one's range and block count.
+  compare_offer: () => 'ほかのテストと比べる（同じ得点幅と分割数で計算します）：',
+  compare_column: () => '同じ表の列 ',
+  compare_file: () => '別のファイルを選ぶ',
+  compare_running: (/** @type {{title: string}} */ n) => `${n.title} を計算しています…`,
+  compare_done: () => '2 つのテストを比べました（下にあります）。',
+  compare_failed: (/** @type {{title: string}} */ n) => `${n.title} の計算が途中で止まりました。ファイルを確かめてください。`,
+  compare_heading: (/** @type {{first: string, second: string}} */ n) => `${n.first} と ${n.second}`,
+  compare_change: () => '変化',
+  compare_chart_title: (/** @type {{first: string, second: string}} */ n) => `${n.first} と ${n.second} ブロックごとの人数`,
+  scatter_title: (/** @type {{first: string, second: string}} */ n) => `${n.first} と ${n.second}\n両方を受けた生徒の得点`,
+  // How the students of the two tests were matched, and how many took both.
+  matched_by_row: (/** @type {{count: number, only_first: number, only_second: number}} */ n) =>
+    `同じ表の同じ行（同じ生徒）で照合しました：両方を受けた生徒 ${n.count} 人（片方だけ ${n.only_first + n.only_second} 人）。`,
+  matched_by_number: (/** @type {{count: number, only_first: number, only_second: number}} */ n) =>
+    `番号で照合しました：両方を受けた生徒 ${n.count} 人（1 回目だけ ${n.only_first} 人、2 回目だけ ${n.only_second} 人）。`,
+  matched_by_class_number: (/** @type {{count: number, only_first: number, only_second: number}} */ n) =>
+    `組と番号で照合しました：両方を受けた生徒 ${n.count} 人（1 回目だけ ${n.only_first} 人、2 回目だけ ${n.only_second} 人）。`,
+  matched_by_name: (/** @type {{count: number, only_first: number, only_second: number}} */ n) =>
+    `氏名で照合しました：両方を受けた生徒 ${n.count} 人（1 回目だけ ${n.only_first} 人、2 回目だけ ${n.only_second} 人）。`,
+  matched_none: () => '2 つのファイルに共通の番号や氏名の列がないため、生徒ごとには照合していません。',
+  // The test's name, for the titles and the names of the page's downloads.
+  test_name: () => 'テストの名前 ',
   // While the page or the run works.
   computing: () => '計算しています…',
   reading: () => 'ファイルを読んでいます…',

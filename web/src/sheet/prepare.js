@@ -128,9 +128,16 @@ export function column_stem(file_name, head) {
   const base = file_name.split('/').pop() ?? file_name;
   const dot = base.lastIndexOf('.');
   const stem = dot > 0 ? base.slice(0, dot) : base;
-  const part = head.normalize('NFKC').replace(/[\\/:*?"<>|\s.]+/g, '_').replace(/^_+|_+$/g, '').slice(0, 40);
+  const part = name_part(head);
   return part ? `${stem}_${part}` : stem;
 }
+
+/**
+ * A text as a part of a file's name: what a name may not hold (and blanks and dots)
+ * made `_`, up to 40 characters.
+ * @param {string} text
+ */
+export const name_part = (text) => text.normalize('NFKC').replace(/[\\/:*?"<>|\s.]+/g, '_').replace(/^_+|_+$/g, '').slice(0, 40);
 
 /**
  * @typedef {object} prepared

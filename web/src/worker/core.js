@@ -99,7 +99,7 @@ const longest_shown_line = 400;
 // counts and texts, which stay as they are.
 const figure_names = new Set(['max', 'min', 'mean', 'sd', 'median', 'low', 'high', 'range_low', 'block_width',
   'file_scale', 'screen_scale', 'per_screen_star', 'chart_scale', 'deviation', 'p1', 'p2', 'p_ave', 'std_dev',
-  'd1', 'd2', 'd_ave']);
+  'd1', 'd2', 'd_ave', 'scores', 'deviation_values', 'sorted_scores']);
 /** @type {Record<string, number>} */
 const not_numbers = {NaN, Infinity, '-Infinity': -Infinity};
 
@@ -108,11 +108,16 @@ const not_numbers = {NaN, Infinity, '-Infinity': -Infinity};
  * @param {string} text
  */
 function parse_records(text) {
-  return JSON.parse(text, (key, value) => {
-    if (!figure_names.has(key)) return value;
+  /** @param {string} key @param {unknown} value */
+  const figure = (key, value) => {
     if (typeof value === 'string' && value in not_numbers) return not_numbers[value];
     if (typeof value !== 'number') throw new Error(`the program gave ${JSON.stringify(value)} for the figure ${key}`);
     return Math.fround(value);
+  };
+  return JSON.parse(text, (key, value) => {
+    if (!figure_names.has(key)) return value;
+    // A list of figures (the stored scores, their deviation values): each one a figure.
+    return Array.isArray(value) ? value.map((v) => figure(key, v)) : figure(key, value);
   });
 }
 
@@ -319,11 +324,28 @@ export async function start_program(values, tell, create = /** @type {any} */ (g
       return /** @type {string} */ (text_of(m._scoredist_web_render_fixed(value, width, decimals)));
     },
     /**
+     * The change from `from` to `to` (one single-precision subtraction), rendered as
+     * render_fixed renders a figure.
+     * @param {number} from @param {number} to @param {number} width @param {number} decimals
+     */
+    render_change(from, to, width, decimals) {
+      return /** @type {string} */ (text_of(m._scoredist_web_render_change(from, to, width, decimals)));
+    },
+    /**
      * An integer as the table file renders it, right-aligned in `width` bytes.
      * @param {number} value @param {number} width
      */
     render_integer(value, width) {
       return /** @type {string} */ (text_of(m._scoredist_web_render_integer(value, width)));
+    },
+    /**
+     * Once the scores are read: the stored scores in the data file's order, each one's
+     * deviation value, and the scores in ascending order; null before.
+     * @returns {{scores: number[], deviation_values: number[], sorted_scores: number[]} | null}
+     */
+    scores() {
+      const text = text_of(m._scoredist_web_scores());
+      return text === null ? null : parse_records(text);
     },
     /**
      * Once the scores are read: how many lines of the data file the reading rejected, and

@@ -5,7 +5,7 @@
 // page, so that when the page ends the worker in the middle of a run the page keeps what
 // was written. Every message carries names, never the core's numbers.
 import {awaited, cell_reading, journal_target, question_failure, run_end} from 'scoredist:run_values';
-import {print_figures, rejected_shown, summary_figures} from '../figures.js';
+import {print_figures, rejected_shown, student_figures, summary_figures} from '../figures.js';
 import {start_program} from './core.js';
 
 /** @typedef {import('./core.js').program} program */
@@ -33,6 +33,9 @@ function lay_out(core, message, keyboard) {
 
 /** @type {step['next'] | null} what the typed run waits for */
 let waiting = null;
+// Whether the typed run's students are told once its scores are read (the page lists
+// them beside their names).
+let tell_students = false;
 
 /**
  * A step of a typed run; the last one of a fatal stop with the report of it.
@@ -58,6 +61,8 @@ function tell_results(core, step) {
     const records = core.records();
     if (rejected && records) post({type: 'rejected', name: records.data_file_name, ...rejected});
     if (records?.scores_read) post({type: 'summary', summary: summary_figures(records, core)});
+    const students = tell_students && records?.scores_read ? student_figures(records, core) : null;
+    if (students) post({type: 'students', students});
   }
   if (step.next === 'final_return') {
     const records = core.records();
@@ -87,6 +92,7 @@ function take(core, message) {
     case 'start': {
       // A typed run: the page holds the files it handed, and is not sent them back.
       const refused = lay_out(core, message, new Uint8Array(0));
+      tell_students = message.students === true;
       post({type: 'started', refused});
       tell_step(core, core.start());
       break;
@@ -106,7 +112,13 @@ function take(core, message) {
     case 'judge':
       post({type: 'judged', id: message.id, ...core.judge(message.cells)});
       break;
+    case 'change':
+      // Each change between two runs' figures, [from, to, width, decimals], rendered.
+      post({type: 'judged', id: message.id,
+            texts: message.changes.map((/** @type {number[]} */ c) => core.render_change(c[0], c[1], c[2], c[3]))});
+      break;
     case 'add':
+      if (message.students !== undefined) tell_students = message.students === true;
       post({type: 'added', refused: core.add_files(message.files)});
       break;
     case 'end_of_input':
