@@ -149,4 +149,9 @@ answer_reading read_answer(awaited question, std::string_view line);
 std::string fixed_field_text(float value, int width, int decimals);
 std::string integer_field_text(std::int32_t value, int width);
 
+// The change from one run's figure to another's, `to - from` in single precision,
+// rendered as fixed_field_text renders a figure: how the mean or the SD moved from one
+// test to the next.
+std::string change_field_text(float from, float to, int width, int decimals);
+
 }  // namespace scoredist

@@ -130,6 +130,11 @@ std::string fixed_field_text(float value, int width, int decimals) {
   return field;
 }
 
+std::string change_field_text(float from, float to, int width, int decimals) {
+  const float change = to - from;
+  return fixed_field_text(change, width, decimals);
+}
+
 std::string integer_field_text(std::int32_t value, int width) {
   std::string field(static_cast<std::size_t>(std::clamp(width, 1, 11)), ' ');
   put_integer(field.data(), value, static_cast<int>(field.size()));

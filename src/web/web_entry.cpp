@@ -419,7 +419,7 @@ EMSCRIPTEN_KEEPALIVE int scoredist_web_render_integer(int value, int width) {
 // subtraction), rendered as scoredist_web_render_fixed renders a figure: the page shows
 // how the mean and the SD moved from one test to the next.
 EMSCRIPTEN_KEEPALIVE int scoredist_web_render_change(float from, float to, int width, int decimals) {
-  return give_text(fixed_field_text(to - from, width, decimals));
+  return give_text(change_field_text(from, to, width, decimals));
 }
 
 // What an answer typed at a question (an `awaited`: score_range or block_count) gives,

@@ -262,6 +262,9 @@ TEST(SessionFace, FiguresRenderAsTheOutputsRenderThem) {
     EXPECT_EQ(fixed_field_text(r.value, r.width, r.decimals), r.text);
   }
   EXPECT_EQ(integer_field_text(36, 3), " 36");
+  // 67.11 - 66.89 in single precision is 0.2200012: "+" is the page's, the digits the core's.
+  EXPECT_EQ(change_field_text(66.89f, 67.11f, 6, 2), "  0.22");
+  EXPECT_EQ(change_field_text(13.51f, 11.86f, 6, 2), " -1.65");
   EXPECT_EQ(integer_field_text(1000, 3), "***");
 }
 
