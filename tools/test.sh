@@ -10,7 +10,7 @@ cd "$top/build" && ctest --output-on-failure -j "$(nproc)"
 # The page's logic under Node's own test runner, and the type check of its modules,
 # wherever Node is present (the page's own build needs it too).
 if command -v node >/dev/null; then
-  # The sheet logic's tests take fflate and xmldom from the page's npm packages.
+  # The sheet logic's tests take fflate from the page's npm packages.
   "$top/tools/web-page-deps.sh" >/dev/null
   node --test "$top"/tests/web/unit/*_test.mjs
   "$top/tools/check-web-types.sh"

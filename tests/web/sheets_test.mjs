@@ -3,16 +3,17 @@
 // column and the run's figures against the console on the students' scores alone; the
 // files the page refuses, and those it stops before a run; hostile and large files (a
 // quote never closed, a stray byte, thousands of files at once, 2 million rejected lines,
-// 60, 100 and 300 MB) with the page's tasks timed and the next run unharmed; the page
-// opened without its folder.
+// 60, 100 and 300 MB, spreadsheet files of a year and of some 45 MB of XML) with the
+// page's tasks timed and the next run unharmed; the page opened without its folder.
 import {test, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, openSync, writeSync, closeSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {serve_site_to_chromium, site} from './browser.mjs';
+import {strToU8, zipSync} from './unit/sheet_tools.mjs';
 import {
-  answer, check_spreadsheet_path, summary, choose_file, column_chooser, column_note, confirm_column, console_run, open_page,
+  answer, check_spreadsheet_path, summary, choose_file, column_chooser, column_note, confirm_column, console_run, open_page, pick_column,
   rejected_lines, run_to_the_end, statistics, statistics_of, top, waiting_for,
 } from './teacher_path.mjs';
 
@@ -293,6 +294,86 @@ test('large files: 60 MB studied with no task over 200 ms, 100 MB without a cras
   assert.equal(await choose_file(page, {name: 'after.csv', bytes: utf8('72\n85\n64\n')}), 'ready');
   await run_to_the_end(page, '', '');
   assert.equal((await statistics(page)).examinees, '3');
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+/**
+ * An .xlsx of `count` students (番号, 氏名, then `subjects` score columns) under a title
+ * row, as bytes; the scores of the first subject are `i % 101`.
+ * @param {number} count @param {number} subjects
+ */
+function big_workbook(count, subjects) {
+  const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ';
+  const text = (ref, t) => `<c r="${ref}" t="inlineStr"><is><t>${t}</t></is></c>`;
+  const heads = ['番号', '氏名', ...Array.from({length: subjects}, (_, j) => `科目${j + 1}`)];
+  const parts = ['<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>',
+                 `<row r="1">${text('A1', '2年 第2回定期考査')}</row>`,
+                 `<row r="2">${heads.map((h, j) => text(`${letters[j]}2`, h)).join('')}</row>`];
+  for (let i = 0; i < count; ++i) {
+    const r = i + 3;
+    const scores = Array.from({length: subjects}, (_, j) => `<c r="${letters[j + 2]}${r}"><v>${(i + j * 7) % 101}</v></c>`).join('');
+    parts.push(`<row r="${r}"><c r="A${r}"><v>${i + 1}</v></c>${text(`B${r}`, `生徒${i + 1}`)}${scores}</row>`);
+  }
+  parts.push('</sheetData></worksheet>');
+  return zipSync({
+    'xl/workbook.xml': strToU8('<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="urn:r"><sheets><sheet name="2年" sheetId="1" r:id="rId1"/></sheets></workbook>'),
+    'xl/_rels/workbook.xml.rels': strToU8('<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>'),
+    'xl/worksheets/sheet1.xml': strToU8(parts.join('')),
+  });
+}
+
+/**
+ * The same as an .ods: `count` students, `subjects` score columns.
+ * @param {number} count @param {number} subjects
+ */
+function big_ods(count, subjects) {
+  const text = (t) => `<table:table-cell office:value-type="string"><text:p>${t}</text:p></table:table-cell>`;
+  const number = (v) => `<table:table-cell office:value-type="float" office:value="${v}"><text:p>${v}</text:p></table:table-cell>`;
+  const heads = ['番号', '氏名', ...Array.from({length: subjects}, (_, j) => `科目${j + 1}`)];
+  const parts = ['<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" ',
+                 'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0">',
+                 '<office:body><office:spreadsheet><table:table table:name="2年">',
+                 `<table:table-row>${heads.map(text).join('')}</table:table-row>`];
+  for (let i = 0; i < count; ++i) {
+    const scores = Array.from({length: subjects}, (_, j) => number((i + j * 7) % 101)).join('');
+    parts.push(`<table:table-row>${number(i + 1)}${text(`生徒${i + 1}`)}${scores}</table:table-row>`);
+  }
+  parts.push('</table:table></office:spreadsheet></office:body></office:document-content>');
+  return zipSync({mimetype: [strToU8('application/vnd.oasis.opendocument.spreadsheet'), {level: 0}], 'content.xml': strToU8(parts.join(''))});
+}
+
+test('large spreadsheet files: a year of 9999 with five subjects, sheets of 45 MB as .xlsx and .ods, each studied with no task over 200 ms; the year\'s figures', async (t) => {
+  const {page, context, problems} = await open_page(browser, server.url);
+  const cases = [
+    {name: '2年.xlsx', bytes: big_workbook(9999, 5)},
+    {name: 'large.xlsx', bytes: big_workbook(150000, 8)},
+    {name: 'large.ods', bytes: big_ods(40000, 8)},
+  ];
+  for (const c of cases) {
+    // From a file, as a teacher chooses it: a buffer handed to the driver is unpacked in the page's own thread.
+    const file = path.join(scratch, c.name);
+    writeFileSync(file, c.bytes);
+    await watch_long_tasks(page);
+    await page.setInputFiles('#choose', file);
+    await page.waitForSelector('#columns:not([hidden])', {timeout: 120000});
+    const tasks = await long_tasks(page);
+    t.diagnostic(`${c.name} (${(c.bytes.length / 1e6).toFixed(1)} MB): the page's longest task while studying it ${Math.round(Math.max(0, ...tasks))} ms`);
+    assert.ok(tasks.every((ms) => ms <= 200), `${c.name}: no task over 200 ms: ${tasks.map(Math.round)}`);
+    // Several subjects: the page asks, the title row is no head.
+    const chooser = await column_chooser(page);
+    assert.deepEqual(chooser.heads.slice(0, 3), ['1 列目（A 列「番号」）', '2 列目（B 列「氏名」）', '3 列目（C 列「科目1」）'], c.name);
+    assert.match(chooser.question, /得点の列が複数あります（科目1、科目2/, c.name);
+  }
+  // The year's first subject, run: its 9999 students, the scores i % 101.
+  await page.setInputFiles('#choose', path.join(scratch, '2年.xlsx'));
+  await page.waitForSelector('#columns:not([hidden])');
+  await pick_column(page, '2年_科目1.csv', 2);
+  await run_to_the_end(page, '0 100', '10');
+  const scores = Array.from({length: 9999}, (_, i) => i % 101);
+  const expected = console_run({'2年_科目1.csv': utf8(scores.join('\n') + '\n')}, '2年_科目1.csv\n0 100\n10\n\n');
+  assert.deepEqual(await statistics(page), statistics_of(expected.screen.toString()));
+  assert.equal((await statistics(page)).examinees, '9999');
   assert.deepEqual(problems, []);
   await context.close();
 });

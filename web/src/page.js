@@ -10,7 +10,7 @@ import worker_source from 'scoredist:worker_source';
 import {cell_width_changes} from 'scoredist:cell_widths';
 import {blob_of} from './bytes.js';
 import {read_cell_widths} from './cells.js';
-import {unzipSync} from 'fflate';
+import {Inflate, unzipSync} from 'fflate';
 import {column_in_use, column_note_text, show_columns, show_left_out} from './column_chooser.js';
 import {fill_year_print, show_compare, show_students, show_year, students_caption, students_table} from './groups_view.js';
 import {download_button} from './download.js';
@@ -25,7 +25,6 @@ import {class_files, class_label, match_by, match_students, name_stem} from './s
 import {say as say_text, size_text, stop_explained} from './sheet/messages.js';
 import {choose_column, open_file, prepare_column, prepare_file, run_blocker} from './sheet/prepare.js';
 import {study_table} from './sheet/study.js';
-import {parse_xml} from './sheet/xml.js';
 import {spoken_lines} from './spoken.js';
 import {student_list} from './students.js';
 
@@ -478,7 +477,7 @@ function hand_data_file(name, bytes) {
 // What the sheet logic is handed in the page: the program's judgement from the worker,
 // fflate's unzip and the browser's XML parser.
 /** @type {import('./sheet/prepare.js').sheet_tools} */
-const tools = {judge: (cells) => runner.judge(cells), unzip: unzipSync, parse_xml};
+const tools = {judge: (cells) => runner.judge(cells), unzip: unzipSync, inflater: Inflate};
 
 /** @param {prepared} ready @param {number} c @returns {handed_file} */
 function handed_of(ready, c) {

@@ -8,18 +8,18 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
 import {fake_judge} from './fake_judge.mjs';
-import {parse_xml, strToU8, unzipSync, zipSync} from './sheet_tools.mjs';
+import {Inflate, strToU8, unzipSync, zipSync} from './sheet_tools.mjs';
 import {kind_of} from '../../../web/src/sheet/kind.js';
 import {decode_file} from '../../../web/src/sheet/text.js';
 import {pick_delimiter, row_reader} from '../../../web/src/sheet/rows.js';
-import {column_of, is_date_format, number_text, serial_date} from '../../../web/src/sheet/workbook.js';
+import {column_of, is_date_format, largest_entry, number_text, read_ods, read_xlsx, serial_date} from '../../../web/src/sheet/workbook.js';
 import {header_match, score_text, study_table} from '../../../web/src/sheet/study.js';
 import {rejected_reason} from '../../../web/src/sheet/column_file.js';
 import {choose_sheet, column_stem, count_scores, open_file, prepare_column, prepare_file, run_blocker} from '../../../web/src/sheet/prepare.js';
 
 const utf8 = (text) => new TextEncoder().encode(text);
 const decoded = (bytes) => new TextDecoder().decode(bytes);
-const tools = {judge: fake_judge, unzip: unzipSync, parse_xml};
+const tools = {judge: fake_judge, unzip: unzipSync, inflater: Inflate};
 const fixture = (name) => new Uint8Array(readFileSync(path.join(import.meta.dirname, 'sheets', name)));
 
 /** Every row of a text, as the reader gives them. */
@@ -248,6 +248,80 @@ for (const ending of ['xlsx', 'ods']) {
     assert.equal(result.cells_changed, 4);
   });
 }
+
+/**
+ * A workbook of one sheet whose XML is `sheet`, its parts zipped at `level` (0 stores them).
+ * @param {string} sheet @param {number} level
+ */
+function workbook_of(sheet, level) {
+  const part = (text) => [strToU8(text), {level}];
+  return zipSync({
+    'xl/workbook.xml': part('<workbook xmlns:r="urn:r"><sheets><sheet name="1組" r:id="rId1"/></sheets></workbook>'),
+    'xl/_rels/workbook.xml.rels': part('<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>'),
+    'xl/worksheets/sheet1.xml': part(sheet),
+  });
+}
+
+/** The zip with the size its directory gives `name` unpacked set to `size`. */
+function directory_says(zip, name, size) {
+  const bytes = zip.slice();
+  const view = new DataView(bytes.buffer);
+  const named = strToU8(name);
+  for (let at = bytes.length - 46; at >= 0; --at) {
+    if (view.getUint32(at, true) === 0x02014b50 && view.getUint16(at + 28, true) === named.length &&
+        named.every((b, k) => bytes[at + 46 + k] === b)) {
+      view.setUint32(at + 24, size, true);
+      return bytes;
+    }
+  }
+  throw new Error(`no ${name} in the directory`);
+}
+
+test('a sheet unpacked and read in pieces: stored or packed, its rows in order across every piece, the page given its turn', async () => {
+  // Some 12 MB of XML, in many pieces of 256 KB packed and of the reader's 4096 tags.
+  const count = 120000;
+  const rows = Array.from({length: count}, (_, i) => `<row r="${i + 1}"><c r="A${i + 1}" t="inlineStr"><is><t>生徒${i}</t></is></c>` +
+                                                  `<c r="B${i + 1}"><v>${(i * 37) % 101}</v></c></row>`).join('');
+  const sheet = `<worksheet><sheetData>${rows}</sheetData></worksheet>`;
+  for (const level of [0, 6]) {
+    let pauses = 0;
+    const read = await read_xlsx(workbook_of(sheet, level), tools, () => 0, () => (++pauses, null));
+    assert.equal(read.rows.length, count, `level ${level}`);
+    assert.deepEqual(read.rows[0], {cells: ['生徒0', '0'], line: 1});
+    assert.deepEqual(read.rows[count - 1], {cells: [`生徒${count - 1}`, String(((count - 1) * 37) % 101)], line: count});
+    assert.ok(read.rows.every((row, i) => row.line === i + 1 && row.cells[1] === String((i * 37) % 101)), `level ${level}`);
+    assert.ok(pauses > 100, `level ${level}: ${pauses} pauses`);
+  }
+});
+
+test('a spreadsheet file that is too big or broken inside is refused, whatever its directory says', async () => {
+  const small = workbook_of('<worksheet><sheetData><row r="1"><c><v>72</v></c></row></sheetData></worksheet>', 6);
+  // 48 MiB and a little more of a sheet's XML, packed to some kilobytes.
+  const bomb = workbook_of(`<worksheet><sheetData>${'<row/>'.repeat(largest_entry / 6 + 1)}</sheetData></worksheet>`, 9);
+  const packed = (zip) => {
+    const bytes = zip.slice();
+    const at = Buffer.from(bytes).indexOf('xl/worksheets/sheet1.xml') + 'xl/worksheets/sheet1.xml'.length;
+    bytes.fill(0xff, at, at + 8);  // the first entry's packed data, right after its local header
+    return bytes;
+  };
+  const sheet_first = zipSync({'xl/worksheets/sheet1.xml': [strToU8('<worksheet><sheetData><row><c><v>1</v></c></row></sheetData></worksheet>'), {level: 6}],
+                               'xl/workbook.xml': strToU8('<workbook xmlns:r="urn:r"><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>'),
+                               'xl/_rels/workbook.xml.rels': strToU8('<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>')});
+  const cases = [
+    {what: 'a sheet the directory says is 64 MiB', bytes: directory_says(small, 'xl/worksheets/sheet1.xml', 64 * 1024 * 1024), why: 'refused_sheet_too_big'},
+    {what: 'a sheet that unpacks past 48 MiB where the directory says 100 bytes', bytes: directory_says(bomb, 'xl/worksheets/sheet1.xml', 100), why: 'refused_sheet_too_big'},
+    {what: 'packed data that does not unpack', bytes: packed(sheet_first), why: 'refused_broken_sheet'},
+    {what: 'a sheet that is not well formed', bytes: workbook_of('<worksheet><sheetData><row></sheetData></worksheet>', 6), why: 'refused_broken_sheet'},
+    {what: 'a zip with its directory cut off', bytes: small.subarray(0, small.length - 30), why: 'refused_broken_sheet'},
+  ];
+  for (const c of cases) await assert.rejects(read_xlsx(c.bytes, tools, () => 0), (error) => error.why === c.why, c.what);
+  const content = '<office:document-content xmlns:office="urn:o" xmlns:table="urn:t"><office:body><office:spreadsheet>' +
+                  `<table:table table:name="1組">${'<table:table-row table:number-rows-repeated="600000"><table:table-cell office:value-type="float" office:value="1"/></table:table-row>'.repeat(2)}</table:table>` +
+                  '</office:spreadsheet></office:body></office:document-content>';
+  await assert.rejects(read_ods(zipSync({'content.xml': strToU8(content)}), tools, () => 0), (error) => error.why === 'refused_sheet_too_big',
+                       'an .ods whose repeated rows pass a million');
+  assert.equal((await read_xlsx(small, tools, () => 0)).rows.length, 1, 'the same file, whole');
+});
 
 test('choose_sheet: by name or index where one is asked for, else the first sheet not hidden', () => {
   const sheets = [{name: '表紙', hidden: true}, {name: '1組', hidden: false}, {name: '2組', hidden: false}];

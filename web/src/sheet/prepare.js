@@ -14,18 +14,18 @@ import {say} from './messages.js';
 /** @typedef {import('./study.js').table_study} table_study */
 /** @typedef {import('./study.js').table_row} table_row */
 /** @typedef {import('./workbook.js').unzipper} unzipper */
-/** @typedef {import('./workbook.js').xml_parser} xml_parser */
+/** @typedef {import('./workbook.js').inflater} inflater */
 /** @typedef {import('./workbook.js').workbook_sheet} workbook_sheet */
 /** @typedef {import('./column_file.js').table_source} table_source */
 /** @typedef {import('./column_file.js').column_file} column_file */
 
 /**
- * What the sheet logic is handed: the program's judgement of cells, fflate's unzip, an
- * XML parser, and the pause that gives the page its turn in long loops.
+ * What the sheet logic is handed: the program's judgement of cells, fflate's unzip and
+ * streaming inflate, and the pause that gives the page its turn in long loops.
  * @typedef {object} sheet_tools
  * @property {cell_judge} judge
  * @property {unzipper} unzip
- * @property {xml_parser} parse_xml
+ * @property {inflater} inflater
  * @property {() => Promise<void> | null} [pause]
  */
 
@@ -94,8 +94,8 @@ export async function open_file(name, bytes, tools, options = {}) {
     if (sheet_kind === 'numbers') return refuse('refused_numbers');
     if (sheet_kind === 'other') return refuse(name.toLowerCase().endsWith('.numbers') ? 'refused_numbers' : 'refused_zip');
     try {
-      const read = (sheet_kind === 'xlsx' ? read_xlsx : read_ods)(bytes, tools.unzip, tools.parse_xml,
-                                                                  (sheets) => choose_sheet(sheets, options.sheet));
+      const read = await (sheet_kind === 'xlsx' ? read_xlsx : read_ods)(bytes, tools,
+                                                                        (sheets) => choose_sheet(sheets, options.sheet), pause);
       Object.assign(opened, {kind: sheet_kind, sheets: read.sheets, sheet: read.sheet, source: {type: 'sheet', rows: read.rows},
                              rows: read.rows.slice(0, rows_studied), complete: read.rows.length <= rows_studied});
       return opened;

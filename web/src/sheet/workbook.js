@@ -2,16 +2,21 @@
 // sheet (.ods), one sheet's rows as the texts of their cells. A number cell gives its
 // value as the file stores it (not the text its format shows, which may add 点 or %), a
 // formula the value last computed and stored with it, a date the date as text (never a
-// number, which a date's serial would read as), a text its text. The unzip function
-// (fflate's unzipSync) and the XML parser (the browser's DOMParser) are handed in, so that
-// the module runs under node as well, with a stand-in parser.
+// number, which a date's serial would read as), a text its text. fflate's unzip and
+// streaming inflate are handed in (so that the module runs under node as well); an entry
+// is unpacked and its XML read (xml.js) a piece at a time, the page given its turn back
+// as the reading goes, so that a sheet of any size holds no task of the page's long.
+
+import {children, read_xml, text_of} from './xml.js';
 
 /**
  * fflate's unzipSync: the entries that `filter` keeps, by name.
  * @typedef {(bytes: Uint8Array, options?: {filter?: (file: {name: string, size: number, originalSize: number}) => boolean})
  *   => Record<string, Uint8Array>} unzipper
  */
-/** @typedef {(text: string) => Document} xml_parser throws on XML that is not well formed */
+/** @typedef {import('./xml.js').xml_element} xml_element */
+/** @typedef {import('./xml.js').xml_handlers} xml_handlers */
+/** @typedef {() => Promise<void> | null} pauser */
 
 /**
  * A row of a sheet: the texts of its cells (from column A) and its row number.
@@ -67,84 +72,161 @@ export function zip_names(bytes, unzip) {
 }
 
 /**
- * The entries named, unpacked; an entry larger than `largest_entry` refuses the file.
- * @param {Uint8Array} bytes
- * @param {unzipper} unzip
- * @param {string[]} wanted
+ * fflate's streaming inflate: raw DEFLATE data pushed in pieces, handed on as it unpacks.
+ * @typedef {new (ondata: (chunk: Uint8Array, final: boolean) => void) => {push(chunk: Uint8Array, final?: boolean): void}} inflater
  */
-function unpack(bytes, unzip, wanted) {
-  let too_big = false;
-  const files = unzip(bytes, {filter: (file) => {
-    if (!wanted.includes(file.name)) return false;
-    if (file.originalSize > largest_entry) too_big = true;
-    return !too_big;
-  }});
-  if (too_big) throw sheet_error('refused_sheet_too_big');
+/**
+ * What a spreadsheet file is opened with: fflate's streaming inflate.
+ * @typedef {object} zip_tools
+ * @property {inflater} inflater
+ */
+
+/**
+ * An entry of a zip as its central directory gives it.
+ * @typedef {object} zip_entry
+ * @property {number} method 0 stored, 8 DEFLATE
+ * @property {number} start where its data begins
+ * @property {number} size its data's size in the zip
+ * @property {number} unpacked its size unpacked
+ */
+
+/**
+ * The entries of a zip by name, from its central directory; null for one that this does
+ * not read (ZIP64, which no sheet within the page's limits needs, encrypted entries, a
+ * directory that does not add up).
+ * @param {Uint8Array} bytes
+ * @returns {Map<string, zip_entry> | null}
+ */
+export function zip_directory(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const u16 = (/** @type {number} */ at) => view.getUint16(at, true);
+  const u32 = (/** @type {number} */ at) => view.getUint32(at, true);
+  let end = -1;
+  for (let at = bytes.length - 22; at >= Math.max(0, bytes.length - 22 - 65535); --at) {
+    if (u32(at) === 0x06054b50) {
+      end = at;
+      break;
+    }
+  }
+  if (end < 0) return null;
+  const count = u16(end + 10);
+  let at = u32(end + 16);
+  if (count === 0xffff || at === 0xffffffff) return null;
+  /** @type {Map<string, zip_entry>} */
+  const entries = new Map();
+  const names = new TextDecoder();
+  for (let k = 0; k < count; ++k) {
+    if (at + 46 > end || u32(at) !== 0x02014b50) return null;
+    const flags = u16(at + 8);
+    const method = u16(at + 10);
+    const size = u32(at + 20);
+    const unpacked = u32(at + 24);
+    const name_length = u16(at + 28);
+    const local = u32(at + 42);
+    if (flags & 1 || size === 0xffffffff || unpacked === 0xffffffff || local + 30 > bytes.length ||
+        u32(local) !== 0x04034b50) {
+      return null;
+    }
+    const name = names.decode(bytes.subarray(at + 46, at + 46 + name_length));
+    const start = local + 30 + u16(local + 26) + u16(local + 28);
+    if (start + size > bytes.length) return null;
+    entries.set(name, {method, start, size, unpacked});
+    at += 46 + name_length + u16(at + 30) + u16(at + 32);
+  }
+  return entries;
+}
+
+// So much of an entry's packed data is unpacked between two asks whether the page wants
+// its turn back: some 300 KB of a sheet's XML, and at most 32 MB at DEFLATE's greatest
+// ratio.
+const packed_piece = 32 * 1024;
+
+/**
+ * One entry as text, unpacked and decoded in pieces; past `largest_entry` the file is
+ * refused, whatever its directory said.
+ * @param {Uint8Array} bytes
+ * @param {zip_entry} entry
+ * @param {inflater} inflater
+ * @param {pauser} pause
+ */
+async function entry_text(bytes, entry, inflater, pause) {
+  if (entry.method !== 0 && entry.method !== 8) throw sheet_error('refused_broken_sheet');
+  const data = bytes.subarray(entry.start, entry.start + entry.size);
   const decoder = new TextDecoder();
+  /** @type {string[]} */
+  const parts = [];
+  let unpacked = 0;
+  /** @param {Uint8Array} chunk */
+  const take = (chunk) => {
+    unpacked += chunk.length;
+    if (unpacked > largest_entry) throw sheet_error('refused_sheet_too_big');
+    parts.push(decoder.decode(chunk, {stream: true}));
+  };
+  const inflate = entry.method === 8 ? new inflater(take) : null;
+  for (let at = 0; at === 0 || at < data.length; at += packed_piece) {
+    const piece = data.subarray(at, at + packed_piece);
+    const last = at + packed_piece >= data.length;
+    try {
+      if (inflate) inflate.push(piece, last);
+      else take(piece);
+    } catch (error) {
+      if (/** @type {any} */ (error)?.why) throw error;
+      throw sheet_error('refused_broken_sheet');
+    }
+    const waiting = pause();
+    if (waiting) await waiting;
+  }
+  parts.push(decoder.decode());
+  return parts.join('');
+}
+
+/**
+ * The entries named, as texts; an entry larger than `largest_entry` refuses the file
+ * before it is unpacked.
+ * @param {Uint8Array} bytes
+ * @param {zip_tools} zip
+ * @param {string[]} wanted
+ * @param {pauser} pause
+ */
+async function unpack(bytes, zip, wanted, pause) {
+  const directory = zip_directory(bytes);
+  if (!directory) throw sheet_error('refused_broken_sheet');
+  for (const name of wanted) {
+    const entry = directory.get(name);
+    if (entry && entry.unpacked > largest_entry) throw sheet_error('refused_sheet_too_big');
+  }
   /** @type {Record<string, string>} */
   const texts = {};
-  for (const [name, data] of Object.entries(files)) texts[name] = decoder.decode(data);
+  for (const name of wanted) {
+    const entry = directory.get(name);
+    if (entry) texts[name] = await entry_text(bytes, entry, zip.inflater, pause);
+  }
   return texts;
 }
 
 /**
- * @param {xml_parser} parse_xml
+ * Reads one part of the file; XML that is not well formed refuses the file.
  * @param {string | undefined} text
+ * @param {pauser} pause
+ * @param {xml_handlers} [handlers]
  */
-function parse(parse_xml, text) {
+async function parse(text, pause, handlers) {
   if (text === undefined) throw sheet_error('refused_broken_sheet');
   try {
-    return parse_xml(text);
-  } catch {
+    return await read_xml(text, handlers, pause);
+  } catch (error) {
+    if (/** @type {any} */ (error)?.why) throw error;
     throw sheet_error('refused_broken_sheet');
   }
 }
 
 /**
- * The element children of `node` named `local` (any namespace), or all of them.
- * @param {Node} node
- * @param {string} [local]
- * @returns {Element[]}
- */
-function children(node, local) {
-  const found = [];
-  for (let child = node.firstChild; child; child = child.nextSibling) {
-    if (child.nodeType === 1 && (local === undefined || /** @type {Element} */ (child).localName === local)) {
-      found.push(/** @type {Element} */ (child));
-    }
-  }
-  return found;
-}
-
-/**
- * The first descendant element named `local`, depth first.
- * @param {Node} node
- * @param {string} local
- * @returns {Element | null}
- */
-function first_of(node, local) {
-  for (const child of children(node)) {
-    if (child.localName === local) return child;
-    const deeper = first_of(child, local);
-    if (deeper) return deeper;
-  }
-  return null;
-}
-
-/**
  * An attribute by its local name, whatever its prefix.
- * @param {Element} element
+ * @param {xml_element} element
  * @param {string} local
+ * @returns {string | null}
  */
-function attribute(element, local) {
-  for (const attr of Array.from(element.attributes)) {
-    if (attr.localName === local || attr.name === local) return attr.value;
-  }
-  return null;
-}
-
-/** @param {Node} node */
-const text_of = (node) => node.textContent ?? '';
+const attribute = (element, local) => element.attrs[local] ?? null;
 
 /**
  * A column's number (from 0) from a cell reference: `C7` gives 2.
@@ -216,26 +298,31 @@ export function is_date_format(code) {
 }
 
 /**
- * The shared strings: each one's text, its phonetic reading (ふりがな) left out.
- * @param {Document | null} doc
+ * The shared strings: each one's text, its phonetic reading (ふりがな) left out. Each is
+ * handed over as it is read, so that a long list is never one tree.
+ * @param {string | undefined} text
+ * @param {pauser} pause
  */
-function shared_strings(doc) {
-  if (!doc) return [];
-  const root = doc.documentElement;
-  return children(root, 'si').map((si) => children(si).map((part) => {
-    if (part.localName === 't') return text_of(part);
-    if (part.localName === 'r') return children(part, 't').map(text_of).join('');
-    return '';
-  }).join(''));
+async function shared_strings(text, pause) {
+  if (text === undefined) return [];
+  /** @type {string[]} */
+  const strings = [];
+  await parse(text, pause, {take: (local) => local === 'si', taken: (si) => {
+    strings.push(children(si).map((part) => {
+      if (part.local === 't') return text_of(part);
+      if (part.local === 'r') return children(part, 't').map(text_of).join('');
+      return '';
+    }).join(''));
+  }});
+  return strings;
 }
 
 /**
  * For each cell style, whether it shows a date.
- * @param {Document | null} doc
+ * @param {xml_element | null} root
  */
-function date_styles(doc) {
-  if (!doc) return [];
-  const root = doc.documentElement;
+function date_styles(root) {
+  if (!root) return [];
   /** @type {Map<number, boolean>} */
   const custom = new Map();
   for (const formats of children(root, 'numFmts')) {
@@ -260,33 +347,32 @@ const part_path = (target) => (target.startsWith('/') ? target.slice(1) : `xl/${
 /**
  * One sheet of an Excel workbook.
  * @param {Uint8Array} bytes
- * @param {unzipper} unzip
- * @param {xml_parser} parse_xml
+ * @param {zip_tools} zip
  * @param {(sheets: workbook_sheet[]) => number} choose which sheet to read
- * @returns {read_sheet}
+ * @param {pauser} [pause]
+ * @returns {Promise<read_sheet>}
  */
-export function read_xlsx(bytes, unzip, parse_xml, choose) {
-  const meta = unpack(bytes, unzip, ['xl/workbook.xml', 'xl/_rels/workbook.xml.rels', 'xl/sharedStrings.xml', 'xl/styles.xml']);
-  const workbook = parse(parse_xml, meta['xl/workbook.xml']).documentElement;
-  const relations = parse(parse_xml, meta['xl/_rels/workbook.xml.rels']).documentElement;
+export async function read_xlsx(bytes, zip, choose, pause = () => null) {
+  const meta = await unpack(bytes, zip, ['xl/workbook.xml', 'xl/_rels/workbook.xml.rels', 'xl/sharedStrings.xml', 'xl/styles.xml'], pause);
+  const workbook = await parse(meta['xl/workbook.xml'], pause);
+  const relations = await parse(meta['xl/_rels/workbook.xml.rels'], pause);
   /** @type {Map<string, string>} */
   const targets = new Map(children(relations, 'Relationship').map((r) => [attribute(r, 'Id') ?? '', attribute(r, 'Target') ?? '']));
   const listed = children(children(workbook, 'sheets')[0] ?? workbook, 'sheet');
   const sheets = listed.map((s) => ({name: attribute(s, 'name') ?? '', hidden: (attribute(s, 'state') ?? 'visible') !== 'visible'}));
   if (sheets.length === 0) throw sheet_error('refused_broken_sheet');
   const from_1904 = children(workbook, 'workbookPr').some((p) => ['1', 'true'].includes(attribute(p, 'date1904') ?? ''));
-  const strings = shared_strings(meta['xl/sharedStrings.xml'] === undefined ? null : parse(parse_xml, meta['xl/sharedStrings.xml']));
-  const dates = date_styles(meta['xl/styles.xml'] === undefined ? null : parse(parse_xml, meta['xl/styles.xml']));
+  const strings = await shared_strings(meta['xl/sharedStrings.xml'], pause);
+  const dates = date_styles(meta['xl/styles.xml'] === undefined ? null : await parse(meta['xl/styles.xml'], pause));
   const sheet = choose(sheets);
   const target = targets.get(attribute(listed[sheet], 'id') ?? '');
   if (!target) throw sheet_error('refused_broken_sheet');
   const path = part_path(target);
-  const doc = parse(parse_xml, unpack(bytes, unzip, [path])[path]);
-  const data = first_of(doc.documentElement, 'sheetData');
   /** @type {sheet_row[]} */
   const rows = [];
   let next_line = 1;
-  for (const row of data ? children(data, 'row') : []) {
+  /** @param {xml_element} row */
+  const read_row = (row) => {
     const line = Number(attribute(row, 'r') ?? next_line);
     next_line = line + 1;
     if (!(line >= 1 && line <= most_rows)) throw sheet_error('refused_broken_sheet');
@@ -306,7 +392,7 @@ export function read_xlsx(bytes, unzip, parse_xml, choose) {
         text = strings[Number(stored)] ?? '';
       } else if (type === 'inlineStr') {
         const is = children(c, 'is')[0];
-        text = is ? children(is).filter((p) => p.localName !== 'rPh').map(text_of).join('') : '';
+        text = is ? children(is).filter((p) => p.local !== 'rPh').map(text_of).join('') : '';
       } else if (type === 'b') {
         text = stored === '1' ? 'TRUE' : stored === '0' ? 'FALSE' : stored;
       } else if (type === 'n' && stored !== '' && dates[Number(attribute(c, 's') ?? 0)]) {
@@ -323,51 +409,68 @@ export function read_xlsx(bytes, unzip, parse_xml, choose) {
       cells[column] = text;
     }
     if (cells.some((cell) => cell.trim() !== '')) rows.push({cells, line});
-  }
+  };
+  // The rows of the sheet's data, each read as it closes; a row elsewhere is no row of it.
+  await parse((await unpack(bytes, zip, [path], pause))[path], pause, {
+    take: (local) => local === 'row',
+    taken: (row, open) => {
+      if (open.length && open[open.length - 1].local === 'sheetData') read_row(row);
+    },
+  });
   return {sheets, sheet, rows};
 }
 
+// The elements of an OpenDocument table that hold its rows, at any depth below it.
+const row_holders = new Set(['table-row-group', 'table-rows', 'table-header-rows']);
+
 /**
- * One sheet of a LibreOffice (OpenDocument) spreadsheet.
- * @param {Uint8Array} bytes
- * @param {unzipper} unzip
- * @param {xml_parser} parse_xml
- * @param {(sheets: workbook_sheet[]) => number} choose
- * @returns {read_sheet}
+ * The table that a row or table found at `open` belongs to: the position in `open` of its
+ * table, when that table is one of the spreadsheet's own (not a table inside a cell) and
+ * only row holders stand between; else -1.
+ * @param {xml_element[]} open
  */
-export function read_ods(bytes, unzip, parse_xml, choose) {
-  const doc = parse(parse_xml, unpack(bytes, unzip, ['content.xml'])['content.xml']);
-  const body = first_of(doc.documentElement, 'spreadsheet');
-  const tables = body ? children(body, 'table') : [];
-  const sheets = tables.map((t) => ({name: attribute(t, 'name') ?? '', hidden: false}));
+function sheet_table_at(open) {
+  let t = open.length - 1;
+  while (t >= 0 && row_holders.has(open[t].local)) --t;
+  return t >= 1 && open[t].local === 'table' && open[t - 1].local === 'spreadsheet' ? t : -1;
+}
+
+/**
+ * One sheet of a LibreOffice (OpenDocument) spreadsheet. The file is read twice: once for
+ * its sheets' names, keeping no row, and once for the rows of the sheet chosen.
+ * @param {Uint8Array} bytes
+ * @param {zip_tools} zip
+ * @param {(sheets: workbook_sheet[]) => number} choose
+ * @param {pauser} [pause]
+ * @returns {Promise<read_sheet>}
+ */
+export async function read_ods(bytes, zip, choose, pause = () => null) {
+  const content = (await unpack(bytes, zip, ['content.xml'], pause))['content.xml'];
+  /** @type {workbook_sheet[]} */
+  const sheets = [];
+  /** @type {xml_handlers} */
+  const names = {
+    opened: (element, open) => {
+      if (element.local === 'table' && open.length && open[open.length - 1].local === 'spreadsheet') {
+        sheets.push({name: attribute(element, 'name') ?? '', hidden: false});
+      }
+    },
+    take: (local) => local === 'table-row',
+  };
+  await parse(content, pause, names);
   if (sheets.length === 0) throw sheet_error('refused_broken_sheet');
   const sheet = choose(sheets);
   /** @type {sheet_row[]} */
   const rows = [];
   let line = 1;
-  /** @param {Element} table */
-  const walk_rows = (table) => {
-    for (const part of children(table)) {
-      if (part.localName === 'table-row') {
-        const repeat = Number(attribute(part, 'number-rows-repeated') ?? 1) || 1;
-        const cells = row_cells(part);
-        if (cells.some((cell) => cell.trim() !== '')) {
-          if (line + repeat - 1 > most_rows) throw sheet_error('refused_sheet_too_big');
-          for (let k = 0; k < repeat; ++k) rows.push({cells: cells.slice(), line: line + k});
-        }
-        line += repeat;
-      } else if (['table-row-group', 'table-rows', 'table-header-rows'].includes(part.localName)) {
-        walk_rows(part);
-      }
-    }
-  };
-  /** @param {Element} row */
+  let table = -1;
+  /** @param {xml_element} row */
   const row_cells = (row) => {
     /** @type {string[]} */
     const cells = [];
     let column = 0;
     for (const cell of children(row)) {
-      if (cell.localName !== 'table-cell' && cell.localName !== 'covered-table-cell') continue;
+      if (cell.local !== 'table-cell' && cell.local !== 'covered-table-cell') continue;
       const repeat = Number(attribute(cell, 'number-columns-repeated') ?? 1) || 1;
       const text = ods_cell_text(cell);
       if (text.trim() !== '') {
@@ -379,14 +482,29 @@ export function read_ods(bytes, unzip, parse_xml, choose) {
     for (let c = 0; c < cells.length; ++c) cells[c] ??= '';
     return cells;
   };
-  walk_rows(tables[sheet]);
+  await parse(content, pause, {
+    opened: (element, open) => {
+      if (element.local === 'table' && open.length && open[open.length - 1].local === 'spreadsheet') ++table;
+    },
+    take: (local) => local === 'table-row',
+    taken: (row, open) => {
+      if (table !== sheet || sheet_table_at(open) < 0) return;
+      const repeat = Number(attribute(row, 'number-rows-repeated') ?? 1) || 1;
+      const cells = row_cells(row);
+      if (cells.some((cell) => cell.trim() !== '')) {
+        if (line + repeat - 1 > most_rows) throw sheet_error('refused_sheet_too_big');
+        for (let k = 0; k < repeat; ++k) rows.push({cells: cells.slice(), line: line + k});
+      }
+      line += repeat;
+    },
+  });
   return {sheets, sheet, rows};
 }
 
 /**
  * An OpenDocument cell's text: a number by its value, a date as a date, a text as its
  * paragraphs.
- * @param {Element} cell
+ * @param {xml_element} cell
  */
 function ods_cell_text(cell) {
   const type = attribute(cell, 'value-type');
