@@ -119,11 +119,30 @@ test('the students\' list: each deviation value the core\'s for the score, ranks
   await context.close();
 });
 
-test('two tests: a second column of one sheet, and a second file where some students took only one', async () => {
+test('two tests: a second column of one sheet, and a second file where some students took only one; the print', async () => {
   const {page, context, problems} = await open_page(browser, server.url, {viewport: {width: 1100, height: 900}});
   const columns = await check_two_columns(page);
   assert.deepEqual(columns.downloads, ['year3_2年_定期考査_第1回_比較.svg', 'year3_2年_定期考査_第1回_散布図.svg']);
   await shot(page, 'compare', 'compare.png');
+  // Printed with its own button: the heading, both summaries and the change as shown, both
+  // pictures, the students matched; no button.
+  await page.evaluate(() => { window.print = () => {}; });
+  await page.click('.print-compare');
+  const printed = await print_view(page, scratch, 'compare-print');
+  const lines = printed.text.split('\n').filter(Boolean);
+  assert.equal(lines[0], columns.heading);
+  assert.deepEqual(lines[1].split('\t'), columns.head);
+  for (const [label, cells] of Object.entries(columns.rows)) {
+    assert.ok(lines.includes([label, ...cells].join('\t')), `${label}: ${cells}`);
+  }
+  assert.ok(lines.includes(columns.matched));
+  assert.equal(printed.pictures, 2, 'both series, and the scatter');
+  assert.equal(printed.buttons, 0);
+  assert.match(printed.info, /Pages: +[12]\n/);
+  printed.pngs.forEach((png, i) => writeFileSync(path.join(shots, `compare-print-${i + 1}.png`), readFileSync(png)));
+  // The page's own print button prints the teacher's run again.
+  const again = await print_view(page, scratch, 'run-print-after-compare');
+  assert.match(again.text, /^2年 定期考査 第1回\n+year3_第1回\.csv\n/);
   await page.click('#again');
   await page.waitForSelector('body[data-waiting="data_file_name"]');
   const files = await check_two_files(page);

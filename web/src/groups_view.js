@@ -231,13 +231,15 @@ export const students_caption = (heading, students) =>
   say('students_caption', {title: heading, count: students.filter((s) => s.rank).length});
 
 /**
- * Two tests side by side: their summaries and the change of the mean and the SD, both on
- * the same blocks, the students matched and the scatter of the first against the second.
- * @param {HTMLElement} box
- * @param {{stem: string, runs: [shown_run, shown_run], change: {mean: string, sd: string},
- *   match: ReturnType<typeof import('./sheet/groups.js').match_students> | null}} view
+ * Two tests side by side, as the page shows them and prints them: the heading, the
+ * summaries with the change of the mean and the SD, both on the same blocks (null when
+ * the block table is too long to draw), the students matched, and the scatter of the
+ * first against the second (null when none took both).
+ * @typedef {{stem: string, runs: [shown_run, shown_run], change: {mean: string, sd: string},
+ *   match: ReturnType<typeof import('./sheet/groups.js').match_students> | null}} compare_view
+ * @param {compare_view} view
  */
-export function show_compare(box, {stem, runs, change, match}) {
+function compare_parts({runs, change, match}) {
   const [first, second] = runs;
   const names = /** @type {[string, string]} */ (runs.map((run) => run.label));
   const s = runs.map((run) => /** @type {summary_figures} */ (run.record.summary));
@@ -255,13 +257,48 @@ export function show_compare(box, {stem, runs, change, match}) {
                   match.pairs.map(([a, b]) => ({first: /** @type {number} */ (a.value), second: /** @type {number} */ (b.value),
                                                 label: `${a.number} ${a.name}：${a.score} → ${b.score}`.trim()})))
     : null;
+  return {
+    heading: say('compare_heading', titles),
+    table: [['', ...names, say('compare_change')], ...rows],
+    both,
+    matched: match ? say(`matched_by_${match.by}`, {count: match.pairs.length, only_first: match.only_first, only_second: match.only_second})
+      : say('matched_none'),
+    scatter,
+  };
+}
+
+/**
+ * Two tests side by side, and the button that prints them.
+ * @param {HTMLElement} box
+ * @param {compare_view} view
+ * @param {() => void} print
+ */
+export function show_compare(box, view, print) {
+  const {heading, table, both, matched, scatter} = compare_parts(view);
   box.replaceChildren(
-    element('h2', {textContent: say('compare_heading', {first: first.title, second: second.title})}),
-    scrolled(table_of([['', ...names, say('compare_change')], ...rows]), say('compare_heading', {first: first.title, second: second.title})),
-    both ? picture(both, `${stem}_比較.svg`, 'compare') : element('p', {textContent: say('year_chart_too_long')}),
-    element('p', {className: 'matched', textContent: match ? say(`matched_by_${match.by}`, {count: match.pairs.length,
-      only_first: match.only_first, only_second: match.only_second}) : say('matched_none')}),
-    ...(scatter ? [picture(scatter, `${stem}_散布図.svg`, 'scatter')] : []),
+    element('h2', {textContent: heading}),
+    scrolled(table_of(table), heading),
+    both ? picture(both, `${view.stem}_比較.svg`, 'compare') : element('p', {textContent: say('year_chart_too_long')}),
+    element('p', {className: 'matched', textContent: matched}),
+    ...(scatter ? [picture(scatter, `${view.stem}_散布図.svg`, 'scatter')] : []),
+    element('div', {className: 'compare-files'}, [
+      element('button', {type: 'button', className: 'print-compare', textContent: say('compare_print'), onclick: print})]),
   );
   box.hidden = false;
+}
+
+/**
+ * The print of two tests: what the page shows of them, without its buttons.
+ * @param {HTMLElement} box
+ * @param {compare_view} view
+ */
+export function fill_compare_print(box, view) {
+  const {heading, table, both, matched, scatter} = compare_parts(view);
+  box.replaceChildren(
+    element('h1', {textContent: heading}),
+    element('section', {className: 'print-stats print-compare-stats'}, [table_of(table)]),
+    ...(both ? [drawing(both)] : []),
+    element('p', {className: 'matched', textContent: matched}),
+    ...(scatter ? [element('div', {className: 'print-scatter'}, [drawing(scatter)])] : []),
+  );
 }

@@ -12,7 +12,7 @@ import {blob_of} from './bytes.js';
 import {read_cell_widths} from './cells.js';
 import {Inflate, unzipSync} from 'fflate';
 import {column_in_use, column_note_text, show_columns, show_left_out} from './column_chooser.js';
-import {fill_year_print, show_compare, show_students, show_year, students_caption, students_table} from './groups_view.js';
+import {fill_compare_print, fill_year_print, show_compare, show_students, show_year, students_caption, students_table} from './groups_view.js';
 import {download_button} from './download.js';
 import {base_name, read_chosen} from './files.js';
 import {download_stem} from './figures.js';
@@ -120,7 +120,7 @@ let data_file = null;
 /** @type {run_record | null} the run whose figures the print view shows once printing begins */
 let print_source = null;
 let print_heading = '';  // the test's name and the column's head above them, when the page made the column file
-/** @typedef {{kind: 'run'} | {kind: 'year'} | {kind: 'students', title: string, students: import('./students.js').student[]}} print_choice */
+/** @typedef {{kind: 'run'} | {kind: 'year'} | {kind: 'compare'} | {kind: 'students', title: string, students: import('./students.js').student[]}} print_choice */
 /** @type {print_choice} what printing prints */
 let print_mode = {kind: 'run'};
 // What the teacher typed at the range and the block count when it set them (null: the
@@ -131,6 +131,8 @@ const answers_given = {score_range: null, block_count: null};
 let finished = null;
 /** @type {{title: string, stem: string, year: shown_run, classes: shown_run[]} | null} the year by class shown */
 let year_view = null;
+/** @type {import('./groups_view.js').compare_view | null} the two tests shown */
+let compare_view = null;
 
 /** @param {awaited_name | ''} what */
 const set_waiting = (what) => { document.body.dataset.waiting = what; };
@@ -340,6 +342,7 @@ function clear_results() {
   for (const box of [more_box, year_box, students_box, compare_box]) box.hidden = true;
   finished = null;
   year_view = null;
+  compare_view = null;
   answers_given.score_range = answers_given.block_count = null;
   print_source = null;
   print_view.replaceChildren();
@@ -350,6 +353,8 @@ window.addEventListener('beforeprint', () => {
   const mode = print_mode;
   if (mode.kind === 'year' && year_view) {
     fill_year_print(print_view, year_view);
+  } else if (mode.kind === 'compare' && compare_view) {
+    fill_compare_print(print_view, compare_view);
   } else if (mode.kind === 'students') {
     print_view.replaceChildren(Object.assign(document.createElement('h1'), {textContent: mode.title}),
                                Object.assign(document.createElement('p'), {textContent: students_caption(mode.title, mode.students)}),
@@ -364,7 +369,7 @@ window.addEventListener('beforeprint', () => {
   }
   print_view.dataset.mode = mode.kind;
 });
-// A print of the year or of a list is asked for by its own button, once.
+// A print of the year, of two tests or of a list is asked for by its own button, once.
 window.addEventListener('afterprint', () => { print_mode = {kind: 'run'}; });
 /** @param {print_choice} mode */
 function print_as(mode) {
@@ -744,9 +749,9 @@ async function compare_with(second, same_sheet) {
   const [a, b] = runs.map((run) => /** @type {import('./figures.js').summary_figures} */ (run.record.summary));
   const {texts} = await side().change([[a.mean_value, b.mean_value, 6, 2], [a.sd_value, b.sd_value, 6, 2]]);
   if (finished !== base) return;
-  show_compare(compare_box, {stem: /** @type {string} */ (given.stem), runs,
-                             change: {mean: texts[0].trim(), sd: texts[1].trim()},
-                             match: by && runs[0].students && runs[1].students ? match_students(runs[0].students, runs[1].students, by) : null});
+  compare_view = {stem: /** @type {string} */ (given.stem), runs, change: {mean: texts[0].trim(), sd: texts[1].trim()},
+                  match: by && runs[0].students && runs[1].students ? match_students(runs[0].students, runs[1].students, by) : null};
+  show_compare(compare_box, compare_view, () => print_as({kind: 'compare'}));
   say_more('compare_done');
   more_busy(false);
 }

@@ -123,6 +123,7 @@ export const texts = {
   compare_failed: (/** @type {{title: string}} */ n) => `${n.title} の計算が途中で止まりました。ファイルを確かめてください。`,
   compare_heading: (/** @type {{first: string, second: string}} */ n) => `${n.first} と ${n.second}`,
   compare_change: () => '変化',
+  compare_print: () => '2 つのテストの比較を印刷する',
   compare_chart_title: (/** @type {{first: string, second: string}} */ n) => `${n.first} と ${n.second} ブロックごとの人数`,
   scatter_title: (/** @type {{first: string, second: string}} */ n) => `${n.first} と ${n.second}\n両方を受けた生徒の得点`,
   // How the students of the two tests were matched, and how many took both.
