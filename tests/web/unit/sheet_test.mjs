@@ -224,6 +224,12 @@ for (const ending of ['xlsx', 'ods']) {
     assert.deepEqual(result.rows_left_out.map((r) => [r.row, r.why]),
                      [[1, '見出しより上の表題の行'], [2, '見出しの行'], [39, '集計の行（平均）'], [40, '集計の行（最高）'],
                       [41, '集計の行（最低）'], [43, '表の下の注記の行']]);
+    if (ending === 'xlsx') {
+      // The same workbook with every zip record in its ZIP64 form: the same reading.
+      const zip64 = (await prepare_file('title_summary.xlsx', fixture('title_summary_zip64.xlsx'), {}, tools)).result;
+      assert.deepEqual({...zip64, messages: null}, {...result, messages: null});
+      assert.deepEqual(zip64.messages, result.messages);
+    }
   });
 
   test(`${ending}: several sheets, each chosen by name or index; formulas by their stored values`, async () => {

@@ -91,9 +91,9 @@ export function zip_names(bytes, unzip) {
  */
 
 /**
- * The entries of a zip by name, from its central directory; null for one that this does
- * not read (ZIP64, which no sheet within the page's limits needs, encrypted entries, a
- * directory that does not add up).
+ * The entries of a zip by name, from its central directory (in its ZIP64 form too, which
+ * some writers use for every file); null for one that this does not read (encrypted
+ * entries, a directory that does not add up).
  * @param {Uint8Array} bytes
  * @returns {Map<string, zip_entry> | null}
  */
@@ -101,6 +101,8 @@ export function zip_directory(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const u16 = (/** @type {number} */ at) => view.getUint16(at, true);
   const u32 = (/** @type {number} */ at) => view.getUint32(at, true);
+  // Sizes and places past 2^53 are no file's that the page holds.
+  const u64 = (/** @type {number} */ at) => u32(at) + u32(at + 4) * 0x100000000;
   let end = -1;
   for (let at = bytes.length - 22; at >= Math.max(0, bytes.length - 22 - 65535); --at) {
     if (u32(at) === 0x06054b50) {
@@ -109,9 +111,15 @@ export function zip_directory(bytes) {
     }
   }
   if (end < 0) return null;
-  const count = u16(end + 10);
+  let count = u16(end + 10);
   let at = u32(end + 16);
-  if (count === 0xffff || at === 0xffffffff) return null;
+  // The ZIP64 end record, found by its locator right before the end record.
+  if (end >= 20 && u32(end - 20) === 0x07064b50) {
+    const record = u64(end - 12);
+    if (record + 56 > end - 20 || u32(record) !== 0x06064b50) return null;
+    count = u64(record + 32);
+    at = u64(record + 48);
+  }
   /** @type {Map<string, zip_entry>} */
   const entries = new Map();
   const names = new TextDecoder();
@@ -119,19 +127,34 @@ export function zip_directory(bytes) {
     if (at + 46 > end || u32(at) !== 0x02014b50) return null;
     const flags = u16(at + 8);
     const method = u16(at + 10);
-    const size = u32(at + 20);
-    const unpacked = u32(at + 24);
+    let size = u32(at + 20);
+    let unpacked = u32(at + 24);
     const name_length = u16(at + 28);
-    const local = u32(at + 42);
-    if (flags & 1 || size === 0xffffffff || unpacked === 0xffffffff || local + 30 > bytes.length ||
-        u32(local) !== 0x04034b50) {
+    const extra_length = u16(at + 30);
+    let local = u32(at + 42);
+    // A field that does not fit in 32 bits is in the ZIP64 extra field, in this order.
+    const extra = at + 46 + name_length;
+    for (let e = extra; e + 4 <= extra + extra_length && e + 4 <= end; e += 4 + u16(e + 2)) {
+      if (u16(e) !== 0x0001) continue;
+      let field = e + 4;
+      const next = () => {
+        if (field + 8 > e + 4 + u16(e + 2) || field + 8 > end) return -1;
+        field += 8;
+        return u64(field - 8);
+      };
+      if (unpacked === 0xffffffff) unpacked = next();
+      if (size === 0xffffffff) size = next();
+      if (local === 0xffffffff) local = next();
+      break;
+    }
+    if (flags & 1 || size < 0 || unpacked < 0 || local < 0 || local + 30 > bytes.length || u32(local) !== 0x04034b50) {
       return null;
     }
     const name = names.decode(bytes.subarray(at + 46, at + 46 + name_length));
     const start = local + 30 + u16(local + 26) + u16(local + 28);
     if (start + size > bytes.length) return null;
     entries.set(name, {method, start, size, unpacked});
-    at += 46 + name_length + u16(at + 30) + u16(at + 32);
+    at = extra + extra_length + u16(at + 32);
   }
   return entries;
 }

@@ -3,12 +3,14 @@
 OpenDocument file (.fods), then saved by LibreOffice as .xlsx and .ods, as a teacher's
 LibreOffice or Excel would save it. Run it again when a sheet here changes:
     tests/web/unit/sheets/make_sheets.py   (needs soffice: apt-get install libreoffice-calc)
-The .fods files are not kept; the .xlsx and .ods files are."""
+The .fods files are not kept; the .xlsx and .ods files are, and a copy of title_summary.xlsx
+in the ZIP64 form (make_sheets.py --zip64 makes that copy alone)."""
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import zipfile
 from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -104,7 +106,24 @@ def dates_and_numbers():
 SHEETS = {'title_summary': title_summary, 'subjects': subjects, 'dates_numbers': dates_and_numbers}
 
 
+def zip64_copy(name):
+    """A copy of a saved .xlsx whose every record takes its ZIP64 form, as some writers
+    make them: Python's zipfile with its limits lowered to nothing."""
+    limits = zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT
+    zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = -1, 0
+    try:
+        with zipfile.ZipFile(os.path.join(HERE, f'{name}.xlsx')) as source, \
+             zipfile.ZipFile(os.path.join(HERE, f'{name}_zip64.xlsx'), 'w', zipfile.ZIP_DEFLATED) as target:
+            for info in source.infolist():
+                target.writestr(zipfile.ZipInfo(info.filename, info.date_time), source.read(info), zipfile.ZIP_DEFLATED)
+    finally:
+        zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = limits
+
+
 def main():
+    if sys.argv[1:] == ['--zip64']:
+        zip64_copy('title_summary')
+        return
     soffice = shutil.which('soffice') or shutil.which('libreoffice')
     if not soffice:
         sys.exit('make_sheets.py: soffice is needed (apt-get install libreoffice-calc)')
@@ -116,6 +135,7 @@ def main():
             for target in ['xlsx', 'ods']:
                 subprocess.run([soffice, f'-env:UserInstallation=file://{scratch}/profile', '--headless',
                                 '--convert-to', target, '--outdir', HERE, source], check=True, stdout=subprocess.DEVNULL)
+    zip64_copy('title_summary')
 
 
 if __name__ == '__main__':
