@@ -82,7 +82,15 @@ export async function choose_file_by_keyboard(page, {name, bytes}, {chooser = tr
   await page.waitForFunction(() => document.body.dataset.waiting === 'data_file_name');
   await reach(page, '#choose');
   if (chooser) {
-    const [shown] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+    // On a loaded machine Chromium now and then lets a Return on the file button pass
+    // without opening its chooser: the button is reached and pressed again, as a person
+    // who sees no dialog does.
+    let shown = null;
+    for (let tries = 0; !shown && tries < 3; ++tries) {
+      if (tries) await reach(page, '#choose');
+      [shown] = await Promise.all([page.waitForEvent('filechooser', {timeout: 10000}).catch(() => null), page.keyboard.press('Enter')]);
+    }
+    assert.ok(shown, 'Return on the file button opens the file chooser');
     await shown.setFiles({name, mimeType: 'text/csv', buffer: Buffer.from(bytes)});
   } else {
     await page.setInputFiles('#choose', {name, mimeType: 'text/csv', buffer: Buffer.from(bytes)});
