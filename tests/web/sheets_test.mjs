@@ -343,7 +343,7 @@ function big_ods(count, subjects) {
   return zipSync({mimetype: [strToU8('application/vnd.oasis.opendocument.spreadsheet'), {level: 0}], 'content.xml': strToU8(parts.join(''))});
 }
 
-test('large spreadsheet files: a year of 9999 with five subjects, sheets of 45 MB as .xlsx and .ods, each studied with no task over 200 ms; the year\'s figures', async (t) => {
+test('large spreadsheet files: a year of 9999 with five subjects, sheets of 45 MB as .xlsx and .ods, each studied with no task over 200 ms; another file chosen meanwhile; the year\'s figures', async (t) => {
   const {page, context, problems} = await open_page(browser, server.url);
   const cases = [
     {name: '2年.xlsx', bytes: big_workbook(9999, 5)},
@@ -365,6 +365,13 @@ test('large spreadsheet files: a year of 9999 with five subjects, sheets of 45 M
     assert.deepEqual(chooser.heads.slice(0, 3), ['1 列目（A 列「番号」）', '2 列目（B 列「氏名」）', '3 列目（C 列「科目1」）'], c.name);
     assert.match(chooser.question, /得点の列が複数あります（科目1、科目2/, c.name);
   }
+  // Another file chosen while the large one is still being read: the page goes on with it,
+  // and the large one, read to its end meanwhile, shows nothing.
+  await page.setInputFiles('#choose', path.join(scratch, 'large.xlsx'));
+  assert.equal(await choose_file(page, {name: 'after.csv', bytes: utf8('72\n85\n64\n')}), 'ready');
+  await page.waitForTimeout(5000);
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('columns').hidden, document.getElementById('answer').value]),
+                   [true, 'after.csv']);
   // The year's first subject, run: its 9999 students, the scores i % 101.
   await page.setInputFiles('#choose', path.join(scratch, '2年.xlsx'));
   await page.waitForSelector('#columns:not([hidden])');

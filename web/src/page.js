@@ -133,6 +133,7 @@ let finished = null;
 let year_view = null;
 /** @type {import('./groups_view.js').compare_view | null} the two tests shown */
 let compare_view = null;
+let openings = 0;  // data files opened so far, the last of them the one that counts
 
 /** @param {awaited_name | ''} what */
 const set_waiting = (what) => { document.body.dataset.waiting = what; };
@@ -480,7 +481,7 @@ function hand_data_file(name, bytes) {
 }
 
 // What the sheet logic is handed in the page: the program's judgement from the worker,
-// fflate's unzip and the browser's XML parser.
+// fflate's unzip and its streaming inflate.
 /** @type {import('./sheet/prepare.js').sheet_tools} */
 const tools = {judge: (cells) => runner.judge(cells), unzip: unzipSync, inflater: Inflate};
 
@@ -545,6 +546,9 @@ async function use_column(c) {
  * @param {string | number} [sheet]
  */
 async function open_data_file(file, sheet) {
+  // A file chosen while an earlier one is still being read (a large sheet takes seconds)
+  // is the one the teacher wants: the earlier gives way at its next step.
+  const this_opening = ++openings;
   chooser_parts.box.hidden = true;  // until this file has been looked at
   column_note.hidden = true;
   test_name_row.hidden = true;
@@ -556,17 +560,20 @@ async function open_data_file(file, sheet) {
   }
   say(say_text('reading'));
   const [[name, bytes]] = await read_chosen([file]);
+  if (this_opening !== openings) return;
   // A run that computes is ended: the file is for a new run, and the program is free
   // to judge its cells.
   if (current && current.record.status === null && document.body.dataset.waiting === '' && current.record.waiting) {
     runner.stop();
   }
   const opened = await open_file(name, bytes, tools, {sheet});
+  if (this_opening !== openings) return;
   if (opened.refused) {
     say(say_text(/** @type {any} */ (opened.refused)), true);
     return;
   }
   const study = await study_table(opened.rows, tools.judge, opened.complete);
+  if (this_opening !== openings) return;
   test_name.value = study.test_name;
   delete test_name.dataset.typed;
   const mine = {file, opened, study, ready: /** @type {prepared | null} */ (null)};
