@@ -142,6 +142,23 @@ const policy_tried = (page, target) => page.evaluate(async (target) => {
   return {connected, data_image, blob_image, inline: !!window.__inline_ran, evaluated, moved};
 }, target);
 
+// One page of a browser of `engine`'s own (on `options.profile` when given) for `body`;
+// no error in the page by the time it is closed.
+async function in_one_page(engine, options, body) {
+  const browser = await open_engine(engine, options);
+  try {
+    const page = await browser.new_page({width: 1100, height: 900});
+    try {
+      await body(page);
+    } finally {
+      await page.close();
+    }
+    assert.deepEqual(page.problems, [], 'errors in the page');
+  } finally {
+    await browser.close();
+  }
+}
+
 for (const engine of chosen_engines) {
   describe(engine, () => {
     test('under its Content-Security-Policy, from its folder and from a server: the run, nothing else allowed', async () => {
@@ -183,7 +200,7 @@ for (const engine of chosen_engines) {
     test('loaded once from a server, then opened with the server stopped and the browser started again: a run', async () => {
       const profile = mkdtempSync(path.join(scratch, `${engine}-profile-`));
       const server = await serve(site);
-      let browser = await open_engine(engine, {profile});
+      const browser = await open_engine(engine, {profile});
       try {
         const page = await browser.new_page({width: 1100, height: 900});
         await page.goto(server.url);
@@ -199,21 +216,12 @@ for (const engine of chosen_engines) {
       assert.deepEqual(server.requests.filter((r) => !own.has(r)), [], 'what the page asked of the server');
       assert.deepEqual(new Set(server.requests), own, 'every file of the site was fetched for the cache');
 
-      browser = await open_engine(engine, {profile});
-      try {
-        const page = await browser.new_page({width: 1100, height: 900});
-        try {
-          await page.goto(server.url);
-          await wait_until_asked(page, waiting.data_file_name);
-          assert.equal((await look(page)).controlled, true, 'the page comes from the service worker');
-          await run_a_case(page);
-        } finally {
-          await page.close();
-        }
-        assert.deepEqual(page.problems, [], 'errors in the page');
-      } finally {
-        await browser.close();
-      }
+      await in_one_page(engine, {profile}, async (page) => {
+        await page.goto(server.url);
+        await wait_until_asked(page, waiting.data_file_name);
+        assert.equal((await look(page)).controlled, true, 'the page comes from the service worker');
+        await run_a_case(page);
+      });
     });
 
     test('a new version on the server: announced and taken; one halfway through its copy is not taken', async () => {
@@ -221,10 +229,8 @@ for (const engine of chosen_engines) {
       const copy = site_copy(path.join(root, 'school'), '(1)');
       const server = await serve(root);
       const url = `${server.url}school/`;
-      const browser = await open_engine(engine);
       try {
-        const page = await browser.new_page({width: 1100, height: 900});
-        try {
+        await in_one_page(engine, {}, async (page) => {
           await page.goto(url);
           await wait_until_asked(page, waiting.data_file_name);
           await kept(page, url);
@@ -265,12 +271,8 @@ for (const engine of chosen_engines) {
           // A second run, on a file chosen after the first ended, makes no second notice.
           await run_a_case(page, '5');
           assert.equal(await page.evaluate(() => document.querySelectorAll('.update-notice').length), 1);
-        } finally {
-          await page.close();
-        }
-        assert.deepEqual(page.problems, [], 'errors in the page');
+        });
       } finally {
-        await browser.close();
         await server.close();
       }
     });
@@ -280,14 +282,12 @@ for (const engine of chosen_engines) {
       site_copy(path.join(root, 'a'), 'A');
       const b = site_copy(path.join(root, 'b'), 'B');
       const server = await serve(root);
-      const browser = await open_engine(engine);
       const open = async (page, name) => {
         await page.goto(`${server.url}${name}/`);
         await wait_until_asked(page, waiting.data_file_name);
       };
       try {
-        const page = await browser.new_page({width: 1100, height: 900});
-        try {
+        await in_one_page(engine, {}, async (page) => {
           for (const name of ['a', 'b']) {
             await open(page, name);
             await kept(page, `${server.url}${name}/`);
@@ -318,12 +318,8 @@ for (const engine of chosen_engines) {
             assert.equal((await look(page)).edition, edition);
           }
           await run_a_case(page);
-        } finally {
-          await page.close();
-        }
-        assert.deepEqual(page.problems, [], 'errors in the page');
+        });
       } finally {
-        await browser.close();
         await server.close().catch(() => {});
       }
     });

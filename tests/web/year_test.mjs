@@ -4,13 +4,13 @@
 // page per class), the students' list (each deviation value the core's for the score,
 // ranks with ties, the CSV as LibreOffice Calc imports it), two tests (a second column,
 // a second file where some took only one test), with screenshots in build-web/shots/.
-import {test, before, after} from 'node:test';
+import {test, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {launch, serve, site} from './browser.mjs';
+import {serve_site_to_chromium} from './browser.mjs';
 import {axe_violations, choose_file, download, open_page, pick_column, pictures, print_view, run_to_the_end, top} from './teacher_path.mjs';
 import {
   check_students_path, check_two_columns, check_two_files, check_year_path, compare_with_column, console_of, split_by_class,
@@ -23,17 +23,11 @@ const shots = process.env.SCOREDIST_SHOTS || path.join(top, 'build-web/shots');
 const scratch = mkdtempSync(path.join(os.tmpdir(), 'scoredist-year-'));
 let server;
 let browser;
-
-before(async () => {
-  server = await serve(site);
-  browser = await launch();
-  mkdirSync(shots, {recursive: true});
+serve_site_to_chromium(shots, (s, b) => {
+  server = s;
+  browser = b;
 });
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  rmSync(scratch, {recursive: true, force: true});
-});
+after(() => rmSync(scratch, {recursive: true, force: true}));
 
 const shot = async (page, id, name) => {
   await page.evaluate(() => document.fonts.ready);
