@@ -296,7 +296,7 @@ export function fill_compare_print(box, view) {
   const {heading, table, both, matched, scatter} = compare_parts(view);
   box.replaceChildren(
     element('h1', {textContent: heading}),
-    element('section', {className: 'print-stats print-compare-stats'}, [table_of(table)]),
+    element('section', {className: 'print-stats'}, [table_of(table)]),
     ...(both ? [drawing(both)] : []),
     element('p', {className: 'matched', textContent: matched}),
     ...(scatter ? [element('div', {className: 'print-scatter'}, [drawing(scatter)])] : []),

@@ -97,7 +97,7 @@ export function zip_names(bytes, unzip) {
  * @param {Uint8Array} bytes
  * @returns {Map<string, zip_entry> | null}
  */
-export function zip_directory(bytes) {
+function zip_directory(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const u16 = (/** @type {number} */ at) => view.getUint16(at, true);
   const u32 = (/** @type {number} */ at) => view.getUint32(at, true);
